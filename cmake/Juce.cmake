@@ -1,0 +1,58 @@
+# JUCE 8 modules compiled once into two static libraries with plain CMake:
+#   juce_headless  core, audio_basics, audio_formats (what the measurement engine may use)
+#   juce_gui       events, data_structures, graphics, gui_basics (on top of juce_headless)
+# The module sources come from Debian's juce-modules-source-data (scripts/fetch-juce.sh).
+
+set(TONNIKA_JUCE_MODULES "${CMAKE_SOURCE_DIR}/.deps/juce/modules" CACHE PATH "Folder holding the JUCE modules")
+if(NOT EXISTS "${TONNIKA_JUCE_MODULES}/juce_core/juce_core.h")
+    message(FATAL_ERROR "JUCE modules not found in ${TONNIKA_JUCE_MODULES}; run scripts/setup.sh first")
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JUCE_CORE_DEPS REQUIRED IMPORTED_TARGET libcurl zlib)
+pkg_check_modules(JUCE_AUDIO_DEPS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+pkg_check_modules(JUCE_GFX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng libjpeg)
+find_package(Threads REQUIRED)
+
+set(tonnika_juce_all_modules juce_core juce_audio_basics juce_audio_formats
+                             juce_events juce_data_structures juce_graphics juce_gui_basics)
+
+# One set of defines for every translation unit, so the modules and our own code
+# see the same configuration.
+add_library(juce_config INTERFACE)
+target_include_directories(juce_config SYSTEM INTERFACE "${TONNIKA_JUCE_MODULES}")
+target_compile_definitions(juce_config INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_USE_CURL=1
+    JUCE_WEB_BROWSER=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>)
+foreach(m IN LISTS tonnika_juce_all_modules)
+    target_compile_definitions(juce_config INTERFACE JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
+target_compile_features(juce_config INTERFACE cxx_std_17)
+
+function(tonnika_juce_library name)
+    set(sources)
+    foreach(m IN LISTS ARGN)
+        file(GLOB unit "${TONNIKA_JUCE_MODULES}/${m}/${m}*.cpp" "${TONNIKA_JUCE_MODULES}/${m}/${m}*.c")
+        list(APPEND sources ${unit})
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC juce_config)
+    # The framework's own warnings are not ours to fix.
+    target_compile_options(${name} PRIVATE -w)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+tonnika_juce_library(juce_headless juce_core juce_audio_basics juce_audio_formats)
+target_link_libraries(juce_headless PUBLIC PkgConfig::JUCE_CORE_DEPS PkgConfig::JUCE_AUDIO_DEPS
+                                           Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+tonnika_juce_library(juce_gui juce_events juce_data_structures juce_graphics juce_gui_basics)
+target_link_libraries(juce_gui PUBLIC juce_headless PkgConfig::JUCE_GFX_DEPS)

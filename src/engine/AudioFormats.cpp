@@ -1,0 +1,6 @@
+#include "engine/AudioFormats.h"
+
+void registerAudioFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerBasicFormats();
+}

@@ -1,0 +1,95 @@
+#include "TestAudio.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace testaudio
+{
+    TempFolder::TempFolder()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("tonnika-test", {}, false);
+        folder.createDirectory();
+    }
+
+    TempFolder::~TempFolder() { folder.deleteRecursively(); }
+
+    void appendSine (Channels& channels, double sampleRate, double seconds, double frequency,
+                     double amplitude, double phaseRadians)
+    {
+        const auto count = (size_t) std::llround (seconds * sampleRate);
+        for (auto& ch : channels)
+        {
+            const auto start = ch.size();
+            ch.reserve (start + count);
+            for (size_t i = 0; i < count; ++i)
+                ch.push_back ((float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * frequency
+                                                                 * (double) (start + i) / sampleRate + phaseRadians)));
+        }
+    }
+
+    void appendSilence (Channels& channels, double sampleRate, double seconds)
+    {
+        const auto count = (size_t) std::llround (seconds * sampleRate);
+        for (auto& ch : channels)
+            ch.insert (ch.end(), count, 0.0f);
+    }
+
+    void appendNoise (Channels& channels, double sampleRate, double seconds, double amplitude, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        const auto count = (size_t) std::llround (seconds * sampleRate);
+        for (auto& ch : channels)
+            for (size_t i = 0; i < count; ++i)
+                ch.push_back ((float) (amplitude * (random.nextDouble() * 2.0 - 1.0)));
+    }
+
+    double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
+
+    static bool writeWith (juce::AudioFormat& format, const juce::File& file, const Channels& channels,
+                           double sampleRate, int bitsPerSample)
+    {
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        if (stream->failedToOpen())
+            return false;
+
+        const auto numChannels = (int) channels.size();
+        // WAV writes 32-bit samples as IEEE float.
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns it now
+
+        std::vector<const float*> pointers;
+        for (auto& ch : channels)
+            pointers.push_back (ch.data());
+        const auto length = channels.empty() ? 0 : (int) channels[0].size();
+        return writer->writeFromFloatArrays (pointers.data(), numChannels, length);
+    }
+
+    bool writeWav (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample)
+    {
+        juce::WavAudioFormat format;
+        return writeWith (format, file, channels, sampleRate, bitsPerSample);
+    }
+
+    bool writeAiff (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample)
+    {
+        juce::AiffAudioFormat format;
+        return writeWith (format, file, channels, sampleRate, bitsPerSample);
+    }
+
+    bool writeFlac (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample)
+    {
+        juce::FlacAudioFormat format;
+        return writeWith (format, file, channels, sampleRate, bitsPerSample);
+    }
+
+    int run (const juce::String& command)
+    {
+        const auto status = std::system (command.toRawUTF8());
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <vector>
+
+// Small audio fixtures, made by the tests themselves.
+namespace testaudio
+{
+    using Channels = std::vector<std::vector<float>>;
+
+    // A folder under the system's temporary folder, deleted with the object.
+    class TempFolder
+    {
+    public:
+        TempFolder();
+        ~TempFolder();
+        juce::File getFile (const juce::String& name) const { return folder.getChildFile (name); }
+        const juce::File& get() const { return folder; }
+
+    private:
+        juce::File folder;
+    };
+
+    // Appends `seconds` of a sine of the given peak amplitude (linear) and frequency to every channel.
+    void appendSine (Channels& channels, double sampleRate, double seconds, double frequency,
+                     double amplitude, double phaseRadians = 0.0);
+    void appendSilence (Channels& channels, double sampleRate, double seconds);
+    // White noise with a fixed seed, so a fixture is the same on every run.
+    void appendNoise (Channels& channels, double sampleRate, double seconds, double amplitude, juce::int64 seed);
+
+    double dbToGain (double db);
+
+    // Writes a WAV file: bitsPerSample 16, 24 or 32 (32 writes IEEE float). Returns false on failure.
+    bool writeWav (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 32);
+    bool writeAiff (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 24);
+    bool writeFlac (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 24);
+
+    // Runs a shell command; returns its exit status.
+    int run (const juce::String& command);
+}
