@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+// Measures one audio file from its first sample to its last, in blocks of 100 ms.
+// `progress` (may be empty) is called after every block with the fraction read;
+// returning false stops the measurement with "Cancelled.".
+// Never throws: every failure is carried in the record's errorText.
+FileMeasurement measureFile (const juce::String& path,
+                             juce::AudioFormatManager& formatManager,
+                             double truePeakThreshold,
+                             const std::function<bool (double)>& progress);
