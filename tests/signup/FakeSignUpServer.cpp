@@ -93,6 +93,20 @@ TestCertificate TestCertificate::make (const juce::File& folder, const juce::Str
     return made;
 }
 
+const TestCertificate& localCertificate()
+{
+    static ScratchFolder folder;
+    static const auto certificate = TestCertificate::make (folder.folder, "local", "IP:127.0.0.1");
+    return certificate;
+}
+
+juce::var withTls (juce::var config, const TestCertificate& certificate)
+{
+    config.getDynamicObject()->setProperty ("cert", certificate.cert.getFullPathName());
+    config.getDynamicObject()->setProperty ("key", certificate.key.getFullPathName());
+    return config;
+}
+
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -41,6 +41,12 @@ struct TestCertificate
     static TestCertificate make (const juce::File& folder, const juce::String& name, const juce::String& subjectAltName);
 };
 
+// One certificate for 127.0.0.1, made on first use and kept for the test program's run.
+const TestCertificate& localCertificate();
+
+// config made to serve https with the given certificate.
+juce::var withTls (juce::var config, const TestCertificate& certificate);
+
 // Runs the message loop for the given time.
 void pumpFor (int milliseconds);
 

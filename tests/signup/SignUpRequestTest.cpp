@@ -86,7 +86,6 @@ protected:
     static void SetUpTestSuite()
     {
         certificates = std::make_unique<ScratchFolder>();
-        rightHost = TestCertificate::make (certificates->folder, "right", "IP:127.0.0.1");
         wrongHost = TestCertificate::make (certificates->folder, "wrong", "DNS:wrong.example");
     }
 
@@ -94,14 +93,12 @@ protected:
 
     static juce::var tls (const TestCertificate& c, std::initializer_list<std::pair<const char*, juce::var>> extra = {})
     {
-        auto config = answer (200, R"({"ok": true})", extra);
-        config.getDynamicObject()->setProperty ("cert", c.cert.getFullPathName());
-        config.getDynamicObject()->setProperty ("key", c.key.getFullPathName());
-        return config;
+        return withTls (answer (200, R"({"ok": true})", extra), c);
     }
 
+    const TestCertificate& rightHost = localCertificate();
     static inline std::unique_ptr<ScratchFolder> certificates;
-    static inline TestCertificate rightHost, wrongHost;
+    static inline TestCertificate wrongHost;
 };
 
 TEST_F (SignUpTls, CertificatesAndHostNamesAreVerified)
