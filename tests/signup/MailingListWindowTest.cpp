@@ -150,3 +150,42 @@ TEST (MailingListWindow, ClosingRightAfterSignUpDropsTheResult)
     EXPECT_TRUE (pumpUntil ([] { return SignUpThreads::numRunning() == 0; }, 10000));
     pumpFor (100);
 }
+
+TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
+{
+    // A stand-in browser first on the PATH records what it was asked to open.
+    ScratchFolder bin;
+    const auto opened = bin.folder.getChildFile ("opened.txt");
+    const auto browser = bin.folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (browser.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + opened.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (browser.setExecutePermission (true));
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.folder.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    ScratchFolder appData;
+    Panel panel;
+    ASSERT_TRUE (openedOnFirstRun (panel, appData.folder));
+    auto& screen = panel.signUpWindow->getScreen();
+    pumpUntil ([&] { return panel.signUpWindow->isActiveWindow(); }, 3000);
+
+    const auto click = [] (juce::Point<int> at)
+    {
+        juce::ChildProcess xdotool;
+        xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (at.x), juce::String (at.y),
+                                           "sleep", "0.2", "click", "1" });
+        xdotool.waitForProcessToFinish (5000);
+        pumpFor (300);
+    };
+
+    click (screen.localPointToGlobal (screen.getLink().getBounds().getCentre()));
+    EXPECT_EQ (screen.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_TRUE (pumpUntil ([&] { return opened.existsAsFile(); }, 5000));
+
+    // Elsewhere on the card (its margin, where no child takes the click): nothing more opens.
+    click (screen.localPointToGlobal (mailingListLayout (screen.getWidth(), screen.getHeight()).card.getPosition() + juce::Point<int> (12, 200)));
+    EXPECT_EQ (screen.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    pumpFor (500);
+    setenv ("PATH", path.toRawUTF8(), 1);
+
+    EXPECT_EQ (opened.loadFileAsString(), "https://lists.example.org/\n");
+}
