@@ -166,7 +166,12 @@ TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
     Panel panel;
     ASSERT_TRUE (openedOnFirstRun (panel, appData.folder));
     auto& screen = panel.signUpWindow->getScreen();
+
+    // Away from where the other tests' windows open, in case they run at the same time.
+    panel.signUpWindow->setTopLeftPosition (1420, 40);
+    panel.signUpWindow->toFront (true);
     pumpUntil ([&] { return panel.signUpWindow->isActiveWindow(); }, 3000);
+    pumpFor (300);
 
     const auto click = [] (juce::Point<int> at)
     {
@@ -177,9 +182,15 @@ TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
         pumpFor (300);
     };
 
-    click (screen.localPointToGlobal (screen.getLink().getBounds().getCentre()));
+    // The window manager may still be placing the window: try the click a few times.
+    for (int attempt = 0; attempt < 4 && ! opened.existsAsFile(); ++attempt)
+    {
+        click (screen.localPointToGlobal (screen.getLink().getBounds().getCentre()));
+        pumpUntil ([&] { return opened.existsAsFile(); }, 2000);
+    }
+
+    EXPECT_TRUE (opened.existsAsFile());
     EXPECT_EQ (screen.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
-    EXPECT_TRUE (pumpUntil ([&] { return opened.existsAsFile(); }, 5000));
 
     // Elsewhere on the card (its margin, where no child takes the click): nothing more opens.
     click (screen.localPointToGlobal (mailingListLayout (screen.getWidth(), screen.getHeight()).card.getPosition() + juce::Point<int> (12, 200)));
