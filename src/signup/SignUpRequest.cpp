@@ -99,28 +99,38 @@ SignUpResult SignUpRequest::perform()
     curl_slist* headers = curl_slist_append (nullptr, "Content-Type: application/json");
     headers = curl_slist_append (headers, "Expect:");   // no 100-continue round trip for longer bodies
 
-    curl_easy_setopt (easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) juce::jmax (0, options.maxRedirects));
-    curl_easy_setopt (easy, CURLOPT_POST, 1L);
-    curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) bodyBytes.size());
-    curl_easy_setopt (easy, CURLOPT_COPYPOSTFIELDS, bodyBytes.c_str());
-    curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (options.extraTrustedCertificates != juce::File())
-        curl_easy_setopt (easy, CURLOPT_CAINFO, caBundle.c_str());
-    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) options.timeoutMs);
-    curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) options.timeoutMs);
-    curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &SignUpRequest::collectBody);
-    curl_easy_setopt (easy, CURLOPT_WRITEDATA, this);
+    // Every option that keeps the request safe must take effect, or nothing is sent: a libcurl
+    // that cannot restrict the protocols or verify the peer is a network that cannot be reached.
+    const auto set = [easy] (CURLoption option, auto value) { return curl_easy_setopt (easy, option, value) == CURLE_OK; };
+    const auto ready = set (CURLOPT_URL, url.c_str())
+                    && set (CURLOPT_PROTOCOLS_STR, protocols)
+                    && set (CURLOPT_REDIR_PROTOCOLS_STR, protocols)
+                    && set (CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L)
+                    && set (CURLOPT_MAXREDIRS, (long) juce::jmax (0, options.maxRedirects))
+                    && set (CURLOPT_POST, 1L)
+                    && set (CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) bodyBytes.size())
+                    && set (CURLOPT_COPYPOSTFIELDS, bodyBytes.c_str())
+                    && set (CURLOPT_HTTPHEADER, headers)
+                    && set (CURLOPT_SSL_VERIFYPEER, 1L)
+                    && set (CURLOPT_SSL_VERIFYHOST, 2L)
+                    && (options.extraTrustedCertificates == juce::File() || set (CURLOPT_CAINFO, caBundle.c_str()))
+                    && set (CURLOPT_CONNECTTIMEOUT_MS, (long) options.timeoutMs)
+                    && set (CURLOPT_TIMEOUT_MS, (long) options.timeoutMs)
+                    && set (CURLOPT_NOSIGNAL, 1L)
+                    && set (CURLOPT_WRITEFUNCTION, &SignUpRequest::collectBody)
+                    && set (CURLOPT_WRITEDATA, static_cast<void*> (this));
+
    #if LIBCURL_VERSION_NUM >= 0x075700
-    // Quitting must not wait for a name look-up that hangs.
-    curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+    // Quitting must not wait for a name look-up that hangs (an older library simply waits).
+    set (CURLOPT_QUICK_EXIT, 1L);
    #endif
+
+    if (! ready || headers == nullptr)
+    {
+        curl_easy_cleanup (easy);
+        curl_slist_free_all (headers);
+        return {};
+    }
 
     curl_multi_add_handle (multiHandle, easy);
 
