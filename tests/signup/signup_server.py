@@ -76,6 +76,16 @@ def handle(conn):
         pass
 
 
+def leave_with_the_test():
+    # A test that crashes cannot stop its server: follow it out.
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=leave_with_the_test, daemon=True).start()
+
 server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", 0))
