@@ -4,6 +4,7 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
@@ -272,6 +273,27 @@ std::unique_ptr<FfmpegAudioFormatReader> FfmpegAudioFormatReader::open (juce::In
     return {};
 }
 
+namespace
+{
+    // Codecs whose every packet decodes to exactly the samples its container says it holds, and
+    // whose decoding is slow enough (lossless, Opus) that counting from packets is worth it.
+    bool packetsGiveExactCounts (AVCodecID id)
+    {
+        switch (id)
+        {
+            case AV_CODEC_ID_ALAC:     case AV_CODEC_ID_WAVPACK:  case AV_CODEC_ID_FLAC:
+            case AV_CODEC_ID_TTA:      case AV_CODEC_ID_OPUS:
+            case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE: case AV_CODEC_ID_PCM_S24LE:
+            case AV_CODEC_ID_PCM_S24BE: case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE:
+            case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE: case AV_CODEC_ID_PCM_F64LE:
+            case AV_CODEC_ID_PCM_F64BE: case AV_CODEC_ID_PCM_U8:
+                return true;
+            default:
+                return false;
+        }
+    }
+}
+
 bool FfmpegAudioFormatReader::countSamples()
 {
     decoder = Decoder::open (*input);
@@ -282,21 +304,115 @@ bool FfmpegAudioFormatReader::countSamples()
     sampleRate = stream->codecpar->sample_rate;
     numChannels = (unsigned int) juce::jmax (0, stream->codecpar->ch_layout.nb_channels);
 
-    juce::int64 count = 0, errorAt = -1;
+    Tally tally;
+    if (! (packetsGiveExactCounts (stream->codecpar->codec_id) && countFromPackets (tally)))
+    {
+        tally = {};
+        decoder = Decoder::open (*input);
+        if (decoder == nullptr)
+            return false;
+        countByDecoding (tally);
+    }
+    decoder.reset(); // reading starts from a fresh decoder
+
+    if (sampleRate <= 0 || numChannels < 1 || numChannels > (unsigned int) maxChannels)
+        return false;
+    if (tally.count == 0 && tally.errorAt >= 0)
+        return false; // nothing at all could be decoded
+
+    lengthInSamples = tally.count;
+    index = std::move (tally.index);
+    indexUsable = tally.indexUsable;
+    if (tally.errorAt >= 0)
+        failFrom = juce::jmin (tally.errorAt, tally.count - 1); // a file that stopped early fails at its end too
+    return true;
+}
+
+void FfmpegAudioFormatReader::Tally::addIndexEntry (int64_t pts, double rate)
+{
+    if (index.empty() || count - index.back().sample >= (juce::int64) rate / 10)
+    {
+        if (! index.empty() && pts <= index.back().pts)
+            indexUsable = false;
+        index.push_back ({ pts, count });
+    }
+}
+
+// Sums what the packets say they hold, trimmed the way the decoder trims. Declines (false) at the
+// first packet whose timing is not exact and continuous; the decoding count then takes over.
+bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
+{
+    const auto* stream = decoder->format->streams[decoder->streamIndex];
+    const auto timeBase = stream->time_base;
+    const auto rate = (int64_t) sampleRate;
+    if (rate <= 0 || numChannels < 1)
+        return false;
+
+    auto* packet = decoder->packet;
+    int64_t nextPts = AV_NOPTS_VALUE, skip = 0;
+
+    for (;;)
+    {
+        const auto got = av_read_frame (decoder->format, packet);
+        if (got == AVERROR_EOF)
+            return true;
+        if (got < 0)
+            return false;
+
+        const std::unique_ptr<AVPacket, void (*) (AVPacket*)> unref (packet, av_packet_unref);
+        if (packet->stream_index != decoder->streamIndex)
+            continue;
+
+        const auto scaled = packet->duration * timeBase.num * rate;
+        if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || packet->duration <= 0 || packet->pts == AV_NOPTS_VALUE
+            || (nextPts != AV_NOPTS_VALUE && packet->pts != nextPts) || scaled % timeBase.den != 0)
+            return false;
+        nextPts = packet->pts + packet->duration;
+
+        auto samples = scaled / timeBase.den;
+        int64_t discard = 0;
+        size_t sideSize = 0;
+        if (const auto* side = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize); side != nullptr && sideSize >= 10)
+        {
+            skip = std::max<int64_t> (0, (int32_t) AV_RL32 (side));
+            discard = AV_RL32 (side + 4);
+        }
+
+        if (skip >= samples)
+        {
+            skip -= samples;
+            continue;
+        }
+
+        // A trimmed packet is trimmed only when read from the start, not after a seek onto it:
+        // it gets no index entry.
+        const bool trimmed = skip > 0 || (discard > 0 && discard <= samples - skip);
+        samples -= skip;
+        skip = 0;
+        if (discard > 0 && discard <= samples)
+            samples -= discard;
+
+        if (! trimmed)
+            tally.addIndexEntry (packet->pts, sampleRate);
+        tally.count += samples;
+    }
+}
+
+void FfmpegAudioFormatReader::countByDecoding (Tally& tally)
+{
+    const auto timeBase = av_q2d (decoder->format->streams[decoder->streamIndex]->time_base);
     bool first = true;
-    const auto timeBase = av_q2d (stream->time_base);
     double expectedNextTime = -1.0;
 
     for (;;)
     {
         const auto result = decoder->next();
         if (result == Decoder::endOfStream)
-            break;
+            return;
 
         if (result != Decoder::frameReady)
         {
-            if (errorAt < 0)
-                errorAt = count;
+            tally.noteError();
             continue;
         }
 
@@ -311,40 +427,21 @@ bool FfmpegAudioFormatReader::countSamples()
         }
         else if (f->sample_rate != (int) sampleRate || f->ch_layout.nb_channels != (int) numChannels)
         {
-            if (errorAt < 0)
-                errorAt = count;
+            tally.noteError();
         }
 
         if (f->pts != AV_NOPTS_VALUE && f->nb_samples > 0)
         {
             // Demuxers drop damaged pages or packets quietly (Ogg, ASF); the jump in time shows it.
             const auto time = (double) f->pts * timeBase;
-            if (expectedNextTime >= 0.0 && time - expectedNextTime > juce::jmax (0.005, 2.0 * timeBase) && errorAt < 0)
-                errorAt = count;
+            if (expectedNextTime >= 0.0 && time - expectedNextTime > juce::jmax (0.005, 2.0 * timeBase))
+                tally.noteError();
             expectedNextTime = time + f->nb_samples / sampleRate;
-
-            if (index.empty() || count - index.back().sample >= (juce::int64) sampleRate / 10)
-            {
-                if (! index.empty() && f->pts <= index.back().pts)
-                    indexUsable = false;
-                index.push_back ({ f->pts, count });
-            }
+            tally.addIndexEntry (f->pts, sampleRate);
         }
 
-        count += f->nb_samples;
+        tally.count += f->nb_samples;
     }
-
-    decoder.reset(); // reading starts from a fresh decoder
-
-    if (sampleRate <= 0 || numChannels < 1 || numChannels > (unsigned int) maxChannels)
-        return false;
-    if (count == 0 && errorAt >= 0)
-        return false; // nothing at all could be decoded
-
-    lengthInSamples = count;
-    if (errorAt >= 0)
-        failFrom = juce::jmin (errorAt, count - 1); // a file that stopped early fails at its end too
-    return true;
 }
 
 bool FfmpegAudioFormatReader::restart()
@@ -379,6 +476,9 @@ bool FfmpegAudioFormatReader::decodeNextFrame()
         return false;
 
     const auto* f = decoder->frame;
+    if (f->sample_rate != (int) sampleRate || f->ch_layout.nb_channels != (int) numChannels)
+        return false;
+
     if (positionKnown)
     {
         frameStart += frameLength;

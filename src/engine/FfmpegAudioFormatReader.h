@@ -29,7 +29,11 @@ public:
 private:
     FfmpegAudioFormatReader (juce::InputStream& stream, const juce::String& formatName);
 
+    struct Tally;
+
     bool countSamples();
+    bool countFromPackets (Tally&);
+    void countByDecoding (Tally&);
     bool restart();
     bool seekNear (juce::int64 target);
     bool decodeNextFrame();
@@ -40,6 +44,18 @@ private:
     {
         juce::int64 pts;
         juce::int64 sample;
+    };
+
+    // What counting the file found.
+    struct Tally
+    {
+        juce::int64 count = 0;
+        juce::int64 errorAt = -1;      // samples counted when the first fault showed
+        std::vector<IndexEntry> index;
+        bool indexUsable = true;       // timestamps rise, so a timestamp finds its entry
+
+        void noteError() { if (errorAt < 0) errorAt = count; }
+        void addIndexEntry (int64_t pts, double rate);
     };
 
     std::unique_ptr<Decoder> decoder;

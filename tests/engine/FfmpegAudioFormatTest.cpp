@@ -95,10 +95,11 @@ namespace
         static void SetUpTestSuite()
         {
             folder = std::make_unique<testaudio::TempFolder>();
-            // A tone then noise, different in the two channels, at levels a meter cares about.
+            // A tone then noise, different in the two channels, at levels a meter cares about; an odd
+            // length, so that no codec's frame size divides it and the end needs trimming.
             source = Channels (2);
             testaudio::appendSine (source, rate, 1.5, 997.0, 0.5);
-            testaudio::appendNoise (source, rate, 1.5, 0.4, 17);
+            testaudio::appendNoise (source, rate, 72013.0 / rate, 0.4, 17);
             for (auto& s : source[1])
                 s *= 0.7f;
 
