@@ -502,24 +502,41 @@ namespace
         return truePeakPortable (x + i, n - i, highest);
     }
 
-    // The averages in the form avg = avg * (1 - a) + a * product, so that one fused step per sample
-    // waits on the previous value.
+    // The averages as avg = avg * k + a * product with k = 1 - a, four samples per step:
+    // avg' = k^4 avg + a (k^3 p0 + k^2 p1 + k p2 + p3), so only one fused step per four samples waits
+    // on the previous value.
     TONNIKA_AVX2 void correlateAvx2 (const double* l, const double* r, int n, double a,
                                      double& lr, double& ll, double& rr) noexcept
     {
-        const auto keep = _mm256_set1_pd (1.0 - a), gain = _mm256_set1_pd (a);
+        const auto k = 1.0 - a;
+        const auto weights = _mm256_set_pd (a, a * k, a * k * k, a * k * k * k);
+        const auto k4 = _mm256_set1_pd (k * k * k * k);
         auto avg = _mm256_set_pd (0.0, rr, ll, lr);
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
         {
-            const auto left = _mm256_set_pd (0.0, r[i], l[i], l[i]);
-            const auto right = _mm256_set_pd (0.0, r[i], l[i], r[i]);
-            avg = _mm256_fmadd_pd (avg, keep, _mm256_mul_pd (gain, _mm256_mul_pd (left, right)));
+            const auto vl = _mm256_loadu_pd (l + i), vr = _mm256_loadu_pd (r + i);
+            const auto plr = _mm256_mul_pd (_mm256_mul_pd (vl, vr), weights);
+            const auto pll = _mm256_mul_pd (_mm256_mul_pd (vl, vl), weights);
+            const auto prr = _mm256_mul_pd (_mm256_mul_pd (vr, vr), weights);
+            const auto pairs = _mm256_hadd_pd (plr, pll);                        // lr01 ll01 lr23 ll23
+            const auto rightPairs = _mm256_hadd_pd (prr, _mm256_setzero_pd());  // rr01 0 rr23 0
+            const auto sums = _mm256_add_pd (_mm256_permute2f128_pd (pairs, rightPairs, 0x20),
+                                             _mm256_permute2f128_pd (pairs, rightPairs, 0x31));
+            avg = _mm256_fmadd_pd (avg, k4, sums);
         }
         alignas (32) double out[4];
         _mm256_store_pd (out, avg);
         lr = out[0];
         ll = out[1];
         rr = out[2];
+        for (; i < n; ++i)
+        {
+            const double L = l[i], R = r[i];
+            lr = lr * k + a * (L * R);
+            ll = ll * k + a * (L * L);
+            rr = rr * k + a * (R * R);
+        }
     }
 
     bool detectVectorKernels() noexcept
