@@ -1,6 +1,7 @@
 #include "engine/MeterEngine.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <vector>
@@ -232,4 +233,73 @@ TEST (Correlation, DefinedOnlyWithPowerOnBothChannels)
     const auto r = run (mono, tone, nullptr);
     EXPECT_FALSE (r.correlationIsValid);
     EXPECT_EQ (r.correlation, 1.0f);
+}
+
+TEST (Kernels, VectorAndPortableAgreeAndTheMonoSumMatchesItsOwnEngine)
+{
+    // Noise with a loud tone burst, on two different channels.
+    Samples left ((size_t) 48000 * 4), right (left.size());
+    juce::Random random (99);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const auto burst = (i / 24000) % 2 == 1 ? 0.8 * std::sin ((double) i * 0.3) : 0.0;
+        left[i] = (float) (0.2 * (random.nextDouble() - 0.5) + burst);
+        right[i] = (float) (0.3 * (random.nextDouble() - 0.5) - 0.5 * burst);
+    }
+    Samples half (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+        half[i] = (left[i] + right[i]) * 0.5f;
+
+    struct Result { MeterReadings stereo, mono; };
+    const auto measureBoth = [&] (bool together) {
+        MeterEngine stereo, mono;
+        stereo.prepare (48000, 2);
+        mono.prepare (48000, 1, together);
+        Result result;
+        for (size_t start = 0; start < left.size(); start += 4800)
+        {
+            const float* data[2] = { left.data() + start, right.data() + start };
+            const float* monoData[2] = { half.data() + start, half.data() + start };
+            stereo.beginBlock();
+            if (together)
+                MeterEngine::processWithMonoSum (stereo, mono, data, 4800);
+            else
+            {
+                stereo.process (data, 4800);
+                mono.process (monoData, 4800);
+            }
+            stereo.endBlock (result.stereo);
+        }
+        stereo.computeGatedReadings (result.stereo);
+        mono.computeGatedReadings (result.mono);
+        return result;
+    };
+
+    std::vector<Result> results;
+    for (bool vector : { false, true })
+    {
+        if (vector && ! MeterEngine::vectorKernelsAvailable())
+            continue;
+        MeterEngine::useVectorKernels (vector);
+        const auto together = measureBoth (true), apart = measureBoth (false);
+        EXPECT_EQ (together.mono.integratedLufs, apart.mono.integratedLufs);
+        EXPECT_EQ (together.stereo.integratedLufs, apart.stereo.integratedLufs);
+        EXPECT_EQ (together.stereo.truePeakLeftDbtp, apart.stereo.truePeakLeftDbtp);
+        results.push_back (together);
+    }
+    MeterEngine::useVectorKernels (true);
+
+    if (results.size() < 2)
+        GTEST_SKIP() << "this processor has no vector kernels";
+    const auto& a = results[0].stereo;
+    const auto& b = results[1].stereo;
+    EXPECT_NEAR (a.integratedLufs, b.integratedLufs, 1e-4);
+    EXPECT_NEAR (a.shortTermLufs, b.shortTermLufs, 1e-4);
+    EXPECT_NEAR (a.momentaryLufs, b.momentaryLufs, 1e-4);
+    EXPECT_NEAR (a.rangeLu, b.rangeLu, 1e-3);
+    EXPECT_NEAR (a.truePeakLeftDbtp, b.truePeakLeftDbtp, 1e-5);
+    EXPECT_NEAR (a.truePeakRightDbtp, b.truePeakRightDbtp, 1e-5);
+    EXPECT_EQ (a.blockPeakLeftDbfs, b.blockPeakLeftDbfs);
+    EXPECT_NEAR (a.correlation, b.correlation, 1e-5);
+    EXPECT_NEAR (results[0].mono.integratedLufs, results[1].mono.integratedLufs, 1e-4);
 }
