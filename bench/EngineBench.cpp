@@ -16,16 +16,39 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
-
-    double secondsSince (Clock::time_point start)
+    // Wall-clock and processor time: on a shared machine the processor time is the fair figure.
+    struct Times
     {
-        return std::chrono::duration<double> (Clock::now() - start).count();
+        double wall = 0.0, cpu = 0.0;
+    };
+
+    double wallNow()
+    {
+        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+
+    double cpuNow()   // this process and the children it has waited for
+    {
+        timespec self {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &self);
+        rusage children {};
+        getrusage (RUSAGE_CHILDREN, &children);
+        return (double) self.tv_sec + (double) self.tv_nsec * 1e-9
+               + (double) children.ru_utime.tv_sec + (double) children.ru_utime.tv_usec * 1e-6
+               + (double) children.ru_stime.tv_sec + (double) children.ru_stime.tv_usec * 1e-6;
+    }
+
+    struct Stopwatch
+    {
+        double wall = wallNow(), cpu = cpuNow();
+        Times elapsed() const { return { wallNow() - wall, cpuNow() - cpu }; }
+    };
 
     // Programme-like material: a few tones under slow swells, decorrelated noise, bursts and pauses.
     bool writeDynamicWav (const juce::File& file, double rate, double seconds)
@@ -73,9 +96,9 @@ namespace
         return true;
     }
 
-    void report (const char* name, double seconds, double audioSeconds)
+    void report (const char* name, Times t, double audioSeconds)
     {
-        std::printf ("%-44s %8.3f s  %7.1fx real time\n", name, seconds, audioSeconds / seconds);
+        std::printf ("%-44s %8.3f s cpu %7.1fx real time   (%6.3f s wall)\n", name, t.cpu, audioSeconds / t.cpu, t.wall);
     }
 }
 
@@ -112,9 +135,9 @@ int main (int argc, char** argv)
         juce::MemoryBlock warm;   // read once, so every contender finds the file in the page cache
         file.loadFileAsData (warm);
     }
-    auto start = Clock::now();
+    Stopwatch watch;
     const auto record = measureFile (file.getFullPathName(), formats, -0.3, {});
-    const auto ours = secondsSince (start);
+    const auto ours = watch.elapsed();
     if (! record.measured)
     {
         std::printf ("could not measure %s: %s\n", file.getFullPathName().toRawUTF8(), record.errorText.toRawUTF8());
@@ -133,7 +156,7 @@ int main (int argc, char** argv)
     reader.reset();
 
     // Ours on the decoded samples: what the driver does per block, without the reading.
-    start = Clock::now();
+    watch = {};
     {
         MeterEngine engine, monoEngine;
         engine.prepare (48000.0, 2);
@@ -153,7 +176,7 @@ int main (int argc, char** argv)
         engine.computeGatedReadings (readings);
         monoEngine.computeGatedReadings (monoReadings);
     }
-    const auto oursDecoded = secondsSince (start);
+    const auto oursDecoded = watch.elapsed();
 
     // libebur128 on the same samples, interleaved as it takes them (the interleaving is not timed).
     std::vector<float> interleaved ((size_t) frames * 2);
@@ -162,7 +185,7 @@ int main (int argc, char** argv)
         interleaved[(size_t) i * 2] = decoded.getSample (0, i);
         interleaved[(size_t) i * 2 + 1] = decoded.getSample (1, i);
     }
-    start = Clock::now();
+    watch = {};
     double ebuI = 0.0, ebuLra = 0.0, ebuTp = 0.0;
     {
         auto* st = ebur128_init (2, 48000, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK);
@@ -179,14 +202,14 @@ int main (int argc, char** argv)
         }
         ebur128_destroy (&st);
     }
-    const auto libebur128 = secondsSince (start);
+    const auto libebur128 = watch.elapsed();
 
     // FFmpeg's filter, reading and decoding the file itself, on one thread.
     const auto command = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -filter_threads 1 -i '"
                          + file.getFullPathName() + "' -af ebur128=peak=true+sample -f null - 2>/dev/null";
-    start = Clock::now();
+    watch = {};
     const auto ffmpegStatus = std::system (command.toRawUTF8());
-    const auto ffmpeg = secondsSince (start);
+    const auto ffmpeg = watch.elapsed();
 
     report ("ours: measureFile (reading + everything)", ours, audioSeconds);
     report ("ours: engines only, decoded samples", oursDecoded, audioSeconds);
@@ -197,10 +220,10 @@ int main (int argc, char** argv)
         std::printf ("ffmpeg did not run\n");
 
     std::printf ("\nlibebur128: I %.2f LUFS, LRA %.2f LU, TP %.2f dBTP\n", ebuI, ebuLra, 20.0 * std::log10 (ebuTp));
-    std::printf ("speed-up, measureFile against libebur128: %.2fx; engines only against libebur128: %.2fx\n",
-                 libebur128 / ours, libebur128 / oursDecoded);
+    std::printf ("speed-up in processor time, measureFile against libebur128: %.2fx; engines only against libebur128: %.2fx\n",
+                 libebur128.cpu / ours.cpu, libebur128.cpu / oursDecoded.cpu);
     if (ffmpegStatus == 0)
-        std::printf ("speed-up, measureFile against ffmpeg: %.2fx\n", ffmpeg / ours);
+        std::printf ("speed-up in processor time, measureFile against ffmpeg: %.2fx\n", ffmpeg.cpu / ours.cpu);
 
     if (generated && ! keep)
         file.deleteFile();
