@@ -1,5 +1,6 @@
 #include "engine/AudioFormats.h"
 #include "engine/FfmpegAudioFormat.h"
+#include "engine/MeasureFile.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,19 @@ namespace
         {
             folder = std::make_unique<testaudio::TempFolder>();
             // A tone then noise, different in the two channels, at levels a meter cares about; an odd
-            // length, so that no codec's frame size divides it and the end needs trimming.
+            // length, so that no codec's frame size divides it and the end needs trimming. The noise
+            // is smoothed: lossy codecs drop the top octave, which would move the loudness for reasons
+            // that have nothing to do with reading.
             source = Channels (2);
-            testaudio::appendSine (source, rate, 1.5, 997.0, 0.5);
-            testaudio::appendNoise (source, rate, 72013.0 / rate, 0.4, 17);
+            testaudio::appendSine (source, rate, 1.5, 997.0, 0.25);
+            testaudio::appendNoise (source, rate, 72013.0 / rate, 0.9, 17);
+            for (auto& channel : source)
+                for (int pass = 0; pass < 3; ++pass) // third-order low-pass, -40 dB at 16 kHz
+                {
+                    float smoothed = 0.0f;
+                    for (size_t i = 72000; i < channel.size(); ++i)
+                        channel[i] = smoothed += 0.3f * (channel[i] - smoothed);
+                }
             for (auto& s : source[1])
                 s *= 0.7f;
 
@@ -179,6 +189,37 @@ TEST_P (FfmpegEncodingTest, ReadsFromAnyPositionAsReadStraightThrough)
     }
 }
 
+TEST_P (FfmpegEncodingTest, MeasuresLikeTheSource)
+{
+    const auto fromSource = measureFile (sourceFile.getFullPathName(), manager, -0.3, {});
+    const auto measured = measureFile (folder->getFile (GetParam().file).getFullPathName(), manager, -0.3, {});
+    ASSERT_TRUE (fromSource.measured);
+    ASSERT_TRUE (measured.measured) << measured.errorText;
+    EXPECT_LT (fromSource.integratedLufs, -10.0); // a real figure, not the missing marker
+    EXPECT_GT (fromSource.integratedLufs, -30.0);
+
+    if (GetParam().lossless)
+    {
+        EXPECT_EQ (measured.lengthInSamples, fromSource.lengthInSamples);
+        EXPECT_EQ (measured.integratedLufs, fromSource.integratedLufs);
+        EXPECT_EQ (measured.truePeakLeftDbtp, fromSource.truePeakLeftDbtp);
+        EXPECT_EQ (measured.truePeakRightDbtp, fromSource.truePeakRightDbtp);
+        EXPECT_EQ (measured.samplePeakMaxDbfs, fromSource.samplePeakMaxDbfs);
+        EXPECT_EQ (measured.monoLossLu, fromSource.monoLossLu);
+        EXPECT_EQ (measured.sideToMidRatio, fromSource.sideToMidRatio);
+        EXPECT_EQ (measured.momentaryHistory, fromSource.momentaryHistory);
+        EXPECT_EQ (measured.shortTermHistory, fromSource.shortTermHistory);
+        EXPECT_EQ (measured.correlationHistory, fromSource.correlationHistory);
+    }
+    else
+    {
+        EXPECT_NEAR (measured.integratedLufs, fromSource.integratedLufs, 0.2);
+    }
+    std::cout << GetParam().name << ": integrated " << measured.integratedLufs << " LUFS, source "
+              << fromSource.integratedLufs << ", difference " << measured.integratedLufs - fromSource.integratedLufs
+              << " LU; length " << measured.lengthInSamples << ", source " << fromSource.lengthInSamples << "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, FfmpegEncodingTest, ::testing::ValuesIn (encodings),
                           [] (const auto& info) { return std::string (info.param.name); });
 
@@ -234,6 +275,8 @@ TEST_F (FfmpegFixtures, PlaylistsAndConcatListsAreNotFollowed)
         const auto file = folder->getFile (name);
         ASSERT_TRUE (file.replaceWithText (text));
         EXPECT_EQ (openWith (manager, file), nullptr) << name;
+        EXPECT_EQ (measureFile (file.getFullPathName(), manager, -0.3, {}).errorText,
+                   "Could not read this file. The format may not be supported.") << name;
         std::unique_ptr<juce::AudioFormatReader> direct (format.createReaderFor (file.createInputStream().release(), true));
         EXPECT_EQ (direct, nullptr) << name;
     }
@@ -278,6 +321,8 @@ TEST_F (FfmpegFixtures, DamagedFilesFailTheirReadInsteadOfGivingSilence)
         random.replaceWithData (noise.getData(), noise.getSize());
     }
     EXPECT_EQ (openWith (manager, random), nullptr);
+    EXPECT_EQ (measureFile (random.getFullPathName(), manager, -0.3, {}).errorText,
+               "Could not read this file. The format may not be supported.");
 
     // Cut in half with its index at the end: nothing to read.
     const auto cut = folder->getFile ("cut.m4a");
@@ -304,6 +349,11 @@ TEST_F (FfmpegFixtures, DamagedFilesFailTheirReadInsteadOfGivingSilence)
         ASSERT_NE (reader, nullptr) << damaged.getFileName();
         EXPECT_FALSE (readRange (*reader, 0, (juce::int64) (rate * 0.5)).empty()) << damaged.getFileName();
         EXPECT_TRUE (readRange (*reader, 0, reader->lengthInSamples).empty()) << damaged.getFileName();
+
+        const auto record = measureFile (damaged.getFullPathName(), manager, -0.3, {});
+        EXPECT_FALSE (record.measured);
+        EXPECT_EQ (record.errorText, "The file stopped part way through.") << damaged.getFileName();
+        EXPECT_FALSE (record.momentaryHistory.isEmpty()); // what came before the damage was measured
     }
 }
 
