@@ -275,14 +275,15 @@ std::unique_ptr<FfmpegAudioFormatReader> FfmpegAudioFormatReader::open (juce::In
 
 namespace
 {
-    // Codecs whose every packet decodes to exactly the samples its container says it holds, and
-    // whose decoding is slow enough (lossless, Opus) that counting from packets is worth it.
+    // Codecs whose every packet decodes to exactly the samples its container says it holds (for
+    // the rest, WMA for one, only decoding tells). The first frames are decoded to confirm it.
     bool packetsGiveExactCounts (AVCodecID id)
     {
         switch (id)
         {
             case AV_CODEC_ID_ALAC:     case AV_CODEC_ID_WAVPACK:  case AV_CODEC_ID_FLAC:
-            case AV_CODEC_ID_TTA:      case AV_CODEC_ID_OPUS:
+            case AV_CODEC_ID_TTA:      case AV_CODEC_ID_OPUS:     case AV_CODEC_ID_AAC:
+            case AV_CODEC_ID_MP2:      case AV_CODEC_ID_MP3:      case AV_CODEC_ID_AC3:
             case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE: case AV_CODEC_ID_PCM_S24LE:
             case AV_CODEC_ID_PCM_S24BE: case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE:
             case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE: case AV_CODEC_ID_PCM_F64LE:
@@ -291,6 +292,13 @@ namespace
             default:
                 return false;
         }
+    }
+
+    // These decoders give a whole frame for every packet, even where the container trims the last
+    // one (MP4's sample durations): FFmpeg counts the frames, not the container's durations.
+    bool hasFixedFrames (AVCodecID id)
+    {
+        return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_AC3;
     }
 }
 
@@ -305,11 +313,12 @@ bool FfmpegAudioFormatReader::countSamples()
     numChannels = (unsigned int) juce::jmax (0, stream->codecpar->ch_layout.nb_channels);
 
     Tally tally;
-    if (! (packetsGiveExactCounts (stream->codecpar->codec_id) && countFromPackets (tally)))
+    const bool countedFromPackets = packetsGiveExactCounts (stream->codecpar->codec_id)
+                                    && countFromPackets (tally) && restart() && decodingConfirms (tally);
+    if (! countedFromPackets)
     {
         tally = {};
-        decoder = Decoder::open (*input);
-        if (decoder == nullptr)
+        if (! restart())
             return false;
         countByDecoding (tally);
     }
@@ -348,6 +357,11 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
     if (rate <= 0 || numChannels < 1)
         return false;
 
+    const bool fixedFrames = hasFixedFrames (stream->codecpar->codec_id);
+    const int64_t frameSize = stream->codecpar->frame_size;
+    if (fixedFrames && frameSize <= 0)
+        return false;
+
     auto* packet = decoder->packet;
     int64_t nextPts = AV_NOPTS_VALUE, skip = 0;
 
@@ -369,7 +383,7 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
             return false;
         nextPts = packet->pts + packet->duration;
 
-        auto samples = scaled / timeBase.den;
+        auto samples = fixedFrames ? frameSize : scaled / timeBase.den;
         int64_t discard = 0;
         size_t sideSize = 0;
         if (const auto* side = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize); side != nullptr && sideSize >= 10)
@@ -395,7 +409,31 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
         if (! trimmed)
             tally.addIndexEntry (packet->pts, sampleRate);
         tally.count += samples;
+        if (samples > 0 && tally.earlyEnds.size() < Tally::earlyFrames)
+            tally.earlyEnds.push_back (tally.count);
     }
+}
+
+// Decodes the first frames and checks that they end where the packets said they would, at the
+// rate and channel count assumed: a decoder that doubles the rate (SBR) or sizes frames its own
+// way shows here, and the count falls back to decoding.
+bool FfmpegAudioFormatReader::decodingConfirms (const Tally& tally)
+{
+    juce::int64 decoded = 0;
+    for (auto expectedEnd : tally.earlyEnds)
+    {
+        Decoder::Result result;
+        while ((result = decoder->next()) == Decoder::frameReady && decoder->frame->nb_samples == 0) {}
+
+        const auto* f = decoder->frame;
+        if (result != Decoder::frameReady || f->sample_rate != (int) sampleRate
+            || f->ch_layout.nb_channels != (int) numChannels)
+            return false;
+        decoded += f->nb_samples;
+        if (decoded != expectedEnd)
+            return false;
+    }
+    return true;
 }
 
 void FfmpegAudioFormatReader::countByDecoding (Tally& tally)

@@ -33,6 +33,7 @@ private:
 
     bool countSamples();
     bool countFromPackets (Tally&);
+    bool decodingConfirms (const Tally&);
     void countByDecoding (Tally&);
     bool restart();
     bool seekNear (juce::int64 target);
@@ -53,6 +54,8 @@ private:
         juce::int64 errorAt = -1;      // samples counted when the first fault showed
         std::vector<IndexEntry> index;
         bool indexUsable = true;       // timestamps rise, so a timestamp finds its entry
+        static constexpr size_t earlyFrames = 8;
+        std::vector<juce::int64> earlyEnds; // where the first frames end, by the packets
 
         void noteError() { if (errorAt < 0) errorAt = count; }
         void addIndexEntry (int64_t pts, double rate);
