@@ -151,6 +151,9 @@ struct FfmpegAudioFormatReader::Decoder
     bool convertFrame (juce::AudioBuffer<float>& dest)
     {
         const auto channels = frame->ch_layout.nb_channels;
+        if (channels < 1 || channels > maxChannels)
+            return false;
+
         if (resampler == nullptr)
         {
             if (swr_alloc_set_opts2 (&resampler, &frame->ch_layout, AV_SAMPLE_FMT_FLTP, frame->sample_rate,
@@ -275,8 +278,9 @@ std::unique_ptr<FfmpegAudioFormatReader> FfmpegAudioFormatReader::open (juce::In
 
 namespace
 {
-    // Codecs whose every packet decodes to exactly the samples its container says it holds (for
-    // the rest, WMA for one, only decoding tells). The first frames are decoded to confirm it.
+    // Codecs whose decoded length follows from their packets alone: from the container's durations,
+    // or from a fixed frame size (for the rest, WMA for one, only decoding tells). The first frames
+    // are decoded to confirm it.
     bool packetsGiveExactCounts (AVCodecID id)
     {
         switch (id)
@@ -308,12 +312,15 @@ bool FfmpegAudioFormatReader::countSamples()
     if (decoder == nullptr)
         return false;
 
-    const auto* stream = decoder->format->streams[decoder->streamIndex];
-    sampleRate = stream->codecpar->sample_rate;
-    numChannels = (unsigned int) juce::jmax (0, stream->codecpar->ch_layout.nb_channels);
+    {
+        const auto& codec = *decoder->format->streams[decoder->streamIndex]->codecpar;
+        sampleRate = codec.sample_rate;
+        numChannels = (unsigned int) juce::jmax (0, codec.ch_layout.nb_channels);
+    }
+    const auto codecId = decoder->format->streams[decoder->streamIndex]->codecpar->codec_id;
 
     Tally tally;
-    const bool countedFromPackets = packetsGiveExactCounts (stream->codecpar->codec_id)
+    const bool countedFromPackets = packetsGiveExactCounts (codecId)
                                     && countFromPackets (tally) && restart() && decodingConfirms (tally);
     if (! countedFromPackets)
     {
