@@ -304,6 +304,59 @@ namespace
     {
         return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_AC3;
     }
+
+    // FFmpeg ends an Ogg stream quietly at a cut (a partial last page is dropped), so the end is
+    // checked here: the last page must be whole, reach the end of the file and carry the
+    // end-of-stream flag, as every properly finished Ogg stream's does.
+    bool oggEndsProperly (juce::InputStream& input)
+    {
+        constexpr int headerSize = 27, largestPage = headerSize + 255 + 255 * 255;
+        const auto length = input.getTotalLength();
+        const auto tailSize = (int) std::min<juce::int64> (length, largestPage);
+        juce::HeapBlock<uint8_t> tail ((size_t) tailSize);
+        if (length < headerSize || ! input.setPosition (length - tailSize) || input.read (tail, tailSize) != tailSize)
+            return false;
+
+        for (int pos = tailSize - headerSize; pos >= 0; --pos)
+        {
+            if (std::memcmp (tail + pos, "OggS", 4) != 0 || tail[pos + 4] != 0)
+                continue;
+            const int segments = tail[pos + 26];
+            if (pos + headerSize + segments > tailSize)
+                return false;
+            int end = pos + headerSize + segments;
+            for (int i = 0; i < segments; ++i)
+                end += tail[pos + headerSize + i];
+            return end == tailSize && (tail[pos + 5] & 0x04) != 0;
+        }
+        return false;
+    }
+
+    // An ASF (Windows Media) file states the size of its data object: a file shorter than that was cut.
+    bool asfHoldsItsData (juce::InputStream& input)
+    {
+        static const uint8_t dataObject[16] = { 0x36, 0x26, 0xb2, 0x75, 0x8e, 0x66, 0xcf, 0x11,
+                                                0xa6, 0xd9, 0x00, 0xaa, 0x00, 0x62, 0xce, 0x6c };
+        uint8_t header[24];
+        if (! input.setPosition (0) || input.read (header, 24) != 24)
+            return false;
+        const auto headerSize = (juce::int64) AV_RL64 (header + 16);
+        if (! input.setPosition (headerSize) || input.read (header, 24) != 24)
+            return false;
+        if (std::memcmp (header, dataObject, 16) != 0)
+            return true; // not laid out as expected: no verdict
+        const auto dataSize = (juce::int64) AV_RL64 (header + 16);
+        return dataSize < 50 || headerSize + dataSize <= input.getTotalLength(); // below 50: size not given
+    }
+
+    bool endsAsItShould (juce::InputStream& input, const juce::String& demuxer)
+    {
+        if (demuxer == "ogg")
+            return oggEndsProperly (input);
+        if (demuxer == "asf")
+            return asfHoldsItsData (input);
+        return true; // the others' cuts show as read or decoding errors
+    }
 }
 
 bool FfmpegAudioFormatReader::countSamples()
@@ -329,7 +382,10 @@ bool FfmpegAudioFormatReader::countSamples()
             return false;
         countByDecoding (tally);
     }
+    const juce::String demuxer (decoder->format->iformat->name);
     decoder.reset(); // reading starts from a fresh decoder
+    if (! endsAsItShould (*input, demuxer))
+        tally.noteError();
 
     if (sampleRate <= 0 || numChannels < 1 || numChannels > (unsigned int) maxChannels)
         return false;

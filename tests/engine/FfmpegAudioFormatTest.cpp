@@ -339,10 +339,14 @@ TEST_F (FfmpegFixtures, DamagedFilesFailTheirReadInsteadOfGivingSilence)
         { "opus.opus", folder->getFile ("damaged.opus") },
         { "wma.wma", folder->getFile ("damaged.wma") },
         { "alac.m4a", folder->getFile ("damaged-alac.m4a") },
+        { "opus.opus", folder->getFile ("cut.opus") },
+        { "wma.wma", folder->getFile ("cut.wma") },
     };
     for (auto& [original, damaged] : broken)
     {
-        if (damaged != faststartCut)
+        if (damaged.getFileNameWithoutExtension() == "cut")
+            truncate (folder->getFile (original), damaged, 0.6);
+        else if (damaged != faststartCut)
             overwriteMiddle (folder->getFile (original), damaged, 0.5, 2000);
 
         auto reader = openWith (manager, damaged);
