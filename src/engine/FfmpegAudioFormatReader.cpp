@@ -33,6 +33,7 @@ namespace
     }
 
     constexpr int maxChannels = 64;
+    constexpr int64_t maxSampleRate = 1 << 22;
     constexpr int ioBufferSize = 64 * 1024;
 
     int readFromStream (void* opaque, uint8_t* buffer, int size)
@@ -417,7 +418,8 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
     const auto* stream = decoder->format->streams[decoder->streamIndex];
     const auto timeBase = stream->time_base;
     const auto rate = (int64_t) sampleRate;
-    if (rate <= 0 || numChannels < 1)
+    if (rate <= 0 || rate > maxSampleRate || numChannels < 1 || timeBase.num <= 0 || timeBase.num > (1 << 16)
+        || timeBase.den <= 0)
         return false;
 
     const bool fixedFrames = hasFixedFrames (stream->codecpar->codec_id);
@@ -440,9 +442,14 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
         if (packet->stream_index != decoder->streamIndex)
             continue;
 
+        // Timestamps are the file's word: bounded before any arithmetic on them.
+        constexpr int64_t plausible = (int64_t) 1 << 40;
+        if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || packet->duration <= 0 || packet->duration > ((int64_t) 1 << 24)
+            || packet->pts == AV_NOPTS_VALUE || packet->pts > plausible || packet->pts < -plausible
+            || (nextPts != AV_NOPTS_VALUE && packet->pts != nextPts))
+            return false;
         const auto scaled = packet->duration * timeBase.num * rate;
-        if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || packet->duration <= 0 || packet->pts == AV_NOPTS_VALUE
-            || (nextPts != AV_NOPTS_VALUE && packet->pts != nextPts) || scaled % timeBase.den != 0)
+        if (scaled % timeBase.den != 0)
             return false;
         nextPts = packet->pts + packet->duration;
 
