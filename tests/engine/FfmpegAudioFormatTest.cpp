@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 // Fixtures are encoded by the ffmpeg command from one generated source, so the reader is checked
