@@ -1,0 +1,58 @@
+#include "engine/FfmpegAudioFormat.h"
+
+#include "engine/FfmpegAudioFormatReader.h"
+
+extern "C"
+{
+#include <libavutil/log.h>
+}
+
+#include <mutex>
+
+const char* const FfmpegAudioFormat::formatName = "FFmpeg audio file";
+
+namespace
+{
+    // Only what FFmpeg reads as audio and the framework does not read itself (.ogg is shared:
+    // the framework's Vorbis reader gets the first try). WAV, AIFF, FLAC and MP3 are left out on
+    // purpose, so those files always go through the framework's own readers.
+    const char* const extensions[] = { ".wma", ".asf", ".m4a", ".m4b", ".mp4", ".aac", ".alac", ".caf",
+                                       ".opus", ".ogg", ".oga", ".wv", ".mka", ".webm", ".ape", ".ac3",
+                                       ".eac3", ".dts", ".tta", ".mpc", ".w64", ".amr", ".mp2", ".au",
+                                       ".tak", ".dsf" };
+
+    void ignoreLogMessage (void*, int, const char*, va_list) {}
+
+    void silenceFfmpegLogging()
+    {
+        static std::once_flag once;
+        std::call_once (once, []
+        {
+            av_log_set_level (AV_LOG_QUIET);
+            av_log_set_callback (ignoreLogMessage);
+        });
+    }
+}
+
+FfmpegAudioFormat::FfmpegAudioFormat()
+    : juce::AudioFormat (formatName, juce::StringArray (extensions, (int) std::size (extensions)))
+{
+    silenceFfmpegLogging();
+}
+
+FfmpegAudioFormat::~FfmpegAudioFormat() = default;
+
+juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+                                                             bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+
+    if (auto reader = FfmpegAudioFormatReader::open (*sourceStream, formatName))
+        return reader.release();
+
+    if (deleteStreamIfOpeningFails)
+        delete sourceStream;
+
+    return nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Reads, through FFmpeg's libraries, the audio formats the framework has no reader for on this
+// platform: Windows Media, AAC and ALAC in MP4/M4A, Opus, WavPack, Matroska audio and the like.
+// Read-only. Register it after the framework's own formats, so that files those read keep going
+// through them; for .ogg it is tried after the framework's Vorbis reader and so reads Opus in Ogg.
+//
+// Audio files come from anywhere, so a file is opened from its own bytes only: nothing it names
+// (other files, network addresses) is ever opened, only audio demuxers are allowed, and FFmpeg
+// never writes to the terminal.
+class FfmpegAudioFormat : public juce::AudioFormat
+{
+public:
+    FfmpegAudioFormat();
+    ~FfmpegAudioFormat() override;
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    bool isCompressed() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
+                                              bool deleteStreamIfOpeningFails) override;
+
+    using juce::AudioFormat::createWriterFor;
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    static const char* const formatName;
+};
