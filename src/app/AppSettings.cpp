@@ -1,0 +1,175 @@
+#include "app/AppSettings.h"
+
+namespace
+{
+    const char* const folderName = "OrvaneAudio";
+    const char* const fileName = "TonnikaSettings.json";
+
+    // The framework's JSON parser recurses once per nesting level, so deeply nested text
+    // (a few hundred kilobytes of '[') would overflow the stack. Our own file nests one
+    // level; anything deeper than this is not a settings file.
+    constexpr int maxNesting = 64;
+
+    bool nestsDeeperThan (const juce::String& text, int limit)
+    {
+        int depth = 0;
+        bool inString = false, escaped = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+
+            if (inString)
+            {
+                if (escaped)          escaped = false;
+                else if (c == '\\')   escaped = true;
+                else if (c == '"')    inString = false;
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > limit)
+                    return true;
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
+            }
+        }
+
+        return false;
+    }
+
+    juce::String readSettingsText (const juce::File& file)
+    {
+        if (file == juce::File() || ! file.existsAsFile() || file.getSize() > AppSettings::maxFileBytes)
+            return {};
+
+        // Read through a bounded stream: the file may have grown since its size was asked.
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return {};
+
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes, AppSettings::maxFileBytes + 1);
+
+        if ((juce::int64) bytes.getSize() > AppSettings::maxFileBytes)
+            return {};
+
+        return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    }
+}
+
+juce::File AppSettings::settingsFile()
+{
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+    if (appData == juce::File())
+        return {};
+
+    return settingsFile (appData);
+}
+
+juce::File AppSettings::settingsFile (const juce::File& applicationDataFolder)
+{
+    const auto folder = applicationDataFolder.getChildFile (folderName);
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder.getChildFile (fileName);
+}
+
+AppSettings AppSettings::load()
+{
+    return load (settingsFile());
+}
+
+AppSettings AppSettings::load (const juce::File& file)
+{
+    return fromJson (readSettingsText (file));
+}
+
+AppSettings AppSettings::fromJson (const juce::String& text)
+{
+    AppSettings settings;
+
+    if (nestsDeeperThan (text, maxNesting))
+        return settings;
+
+    juce::var parsed;
+
+    if (juce::JSON::parse (text, parsed).failed())
+        return settings;
+
+    // An array counts as an object to the variant type; only a JSON object holds settings.
+    auto* object = parsed.getDynamicObject();
+
+    if (object == nullptr)
+        return settings;
+
+    // Members of the wrong type are converted the framework's way rather than rejected:
+    // a numeric string gives its number, true 1, false 0, anything else 0.
+    settings.lastFolder = object->getProperty ("lastFolder").toString();
+
+    if (object->hasProperty ("target"))
+        settings.target = (double) object->getProperty ("target");
+
+    if (object->hasProperty ("threshold"))
+        settings.threshold = (double) object->getProperty ("threshold");
+
+    return settings;
+}
+
+juce::String AppSettings::toJson() const
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("target", target);
+    object->setProperty ("threshold", threshold);
+    object->setProperty ("lastFolder", lastFolder);
+
+    const auto format = juce::JSON::FormatOptions {}
+                            .withSpacing (juce::JSON::Spacing::multiLine)
+                            .withMaxDecimalPlaces (15);
+
+    // The writer's line ending is the stream default; pin it so the file is the same everywhere.
+    return juce::JSON::toString (juce::var (object.get()), format)
+               .replace ("\r\n", "\n")
+               .replace ("\n", "\r\n");
+}
+
+bool AppSettings::save() const
+{
+    return save (settingsFile());
+}
+
+bool AppSettings::save (const juce::File& file) const
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        const auto text = toJson();
+
+        if (! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
