@@ -68,6 +68,31 @@ void FileMeasurement::releaseImage() noexcept
 void FileMeasurement::accumulateImage (const float* const* channelData, int numSamples, int numChannels,
                                        double& midEnergy, double& sideEnergy)
 {
-    // Filled in with the stereo-image work.
-    juce::ignoreUnused (channelData, numSamples, numChannels, midEnergy, sideEnergy);
+    const float* left = channelData[0];
+    const float* right = numChannels >= 2 ? channelData[1] : channelData[0];
+    double mid = midEnergy, side = sideEnergy;
+    auto largest = imageDensityMax;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto L = left[i], R = right[i];
+        const auto m = ((double) L + (double) R) * 0.5, s = ((double) L - (double) R) * 0.5;
+        mid += m * m;
+        side += s * s;
+
+        // Truncation toward zero keeps everything in (-1, 256) on the picture. The comparisons
+        // also keep NaN and infinite samples from ever reaching the conversion.
+        const auto column = (R - L) * 0.5f * 128.0f + 128.0f;
+        const auto row = 128.0f - (R + L) * 0.5f * 128.0f;
+        if (! (column > -1.0f && column < 256.0f && row > -1.0f && row < 256.0f))
+            continue;
+
+        const auto count = ++imageDensity[(int) row * imageSize + (int) column];
+        if (count > largest)
+            largest = count;
+    }
+
+    midEnergy = mid;
+    sideEnergy = side;
+    imageDensityMax = largest;
 }

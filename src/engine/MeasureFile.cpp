@@ -1,0 +1,271 @@
+#include "engine/MeasureFile.h"
+
+#include "engine/MeterEngine.h"
+#include "engine/WatchedFileInputStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    const juce::String couldNotRead ("Could not read this file. The format may not be supported.");
+    const juce::String noAudio ("This file has no audio in it.");
+    const juce::String stoppedPartWay ("The file stopped part way through.");
+    const juce::String cancelled ("Cancelled.");
+
+    // Samples per channel handed to the reader at once; a 100 ms block is read in pieces of at most
+    // this size, so a header declaring an absurd rate cannot make the read buffer huge.
+    constexpr int readChunk = 1 << 16;
+
+    // The framework's PCM readers step through a file in a 5760-byte buffer and cannot take frames
+    // wider than that; wider claims come from damaged headers, never from real deliveries.
+    constexpr unsigned int maxChannels = 256;
+    constexpr double maxSampleRate = 1.0e9;
+
+    // How a cut-off file shows itself through the stream, per kind of reader.
+    enum class CutCheck
+    {
+        none,           // the reader sizes the file by what it finds (Ogg Vorbis) or cannot tell (others)
+        exactReads,     // PCM readers ask for exactly the bytes a stretch of samples occupies
+        decoderAtEnd    // a FLAC decoder that wants more data after the last byte has lost the rest
+    };
+
+    struct OpenedFile
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        WatchedFileInputStream* stream = nullptr;   // owned by the reader
+        CutCheck check = CutCheck::none;
+
+        bool isCut() const noexcept
+        {
+            switch (check)
+            {
+                case CutCheck::exactReads:   return stream->sawShortRead();
+                case CutCheck::decoderAtEnd: return stream->sawEndReached();
+                case CutCheck::none:         break;
+            }
+            return false;
+        }
+    };
+
+    juce::File fileForPath (const juce::String& path)
+    {
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    // Tries the registered formats that claim the file's name, in the manager's order, as the manager
+    // itself does, but through a stream that watches for reads past the end of the file.
+    OpenedFile openReader (const juce::File& file, juce::AudioFormatManager& formatManager)
+    {
+        OpenedFile opened;
+        if (! file.existsAsFile())
+            return opened;
+
+        for (int i = 0; i < formatManager.getNumKnownFormats(); ++i)
+        {
+            auto* format = formatManager.getKnownFormat (i);
+            if (! format->canHandleFile (file))
+                continue;
+
+            auto stream = std::make_unique<WatchedFileInputStream> (file);
+            if (stream->failedToOpen())
+                return opened;
+
+            auto* raw = stream.get();
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+            {
+                opened.reader.reset (reader);
+                if (reader->input == raw)
+                {
+                    opened.stream = raw;
+                    raw->startWatching();
+                    if (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
+                        || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
+                        opened.check = CutCheck::exactReads;
+                    else if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+                        opened.check = CutCheck::decoderAtEnd;
+                }
+                return opened;
+            }
+        }
+        return opened;
+    }
+
+    float largestEntry (const juce::Array<float>& history)
+    {
+        auto largest = (float) FileMeasurement::missingLevel;
+        for (auto v : history)
+            largest = std::max (largest, v);
+        return largest;
+    }
+
+    FileMeasurement measure (const juce::String& path, juce::AudioFormatManager& formatManager,
+                             double truePeakThreshold, const std::function<bool (double)>& progress)
+    {
+        FileMeasurement record;
+        record.path = path;
+        record.fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+
+        auto opened = openReader (fileForPath (path), formatManager);
+        auto* reader = opened.reader.get();
+        if (reader == nullptr || reader->numChannels > maxChannels
+            || ! std::isfinite (reader->sampleRate) || reader->sampleRate > maxSampleRate)
+        {
+            record.errorText = couldNotRead;
+            return record;
+        }
+
+        const auto sampleRate = reader->sampleRate;
+        const auto length = reader->lengthInSamples;
+        record.sampleRate = sampleRate;
+        record.lengthInSamples = length;
+        record.durationSeconds = sampleRate > 0.0 ? (double) length / sampleRate : 0.0;
+
+        if (reader->numChannels < 1 || ! (sampleRate > 0.0) || length < 1)
+        {
+            record.errorText = noAudio;
+            return record;
+        }
+
+        const auto fileChannels = (int) reader->numChannels;
+        const auto channels = std::min (fileChannels, 2);
+        record.channelsMeasured = channels;
+        record.isMono = fileChannels == 1;
+
+        MeterEngine engine, monoEngine;
+        engine.prepare (sampleRate, channels);
+        if (channels == 2)
+            monoEngine.prepare (sampleRate, 1);
+
+        const auto blockLength = std::max (1LL, std::llround (sampleRate * 0.1));
+        const auto expectedBlocks = std::min (record.durationSeconds * 10.0, (double) (1 << 20));
+        const auto reserve = (int) expectedBlocks + 16;
+        for (auto* history : { &record.momentaryHistory, &record.shortTermHistory, &record.correlationHistory,
+                               &record.samplePeakLeftHistory, &record.samplePeakRightHistory })
+            history->ensureStorageAllocated (reserve);
+
+        // Only the first two channels are measured, so only they are taken from the reader.
+        const auto bufferLength = (int) std::min<long long> (blockLength, readChunk);
+        std::vector<float> left ((size_t) bufferLength), right ((size_t) bufferLength), mono ((size_t) bufferLength);
+        float* readInto[2] = { left.data(), right.data() };
+        const float* engineChannels[2] = { left.data(), channels == 2 ? right.data() : left.data() };
+        const float* monoChannels[2] = { mono.data(), mono.data() };
+
+        MeterReadings readings, monoReadings;
+        double previousHighest = FileMeasurement::missingLevel;
+        double midEnergy = 0.0, sideEnergy = 0.0;
+
+        for (juce::int64 position = 0; position < length;)
+        {
+            const auto blockSamples = std::min<juce::int64> (length - position, blockLength);
+
+            engine.beginBlock();
+            if (channels == 2)
+                monoEngine.beginBlock();
+
+            for (juce::int64 done = 0; done < blockSamples;)
+            {
+                const auto n = (int) std::min<juce::int64> (blockSamples - done, bufferLength);
+                std::fill (left.begin(), left.begin() + n, 0.0f);
+                std::fill (right.begin(), right.begin() + n, 0.0f);
+
+                if (! reader->read (readInto, channels, position + done, n) || opened.isCut())
+                {
+                    record.errorText = stoppedPartWay;
+                    return record;
+                }
+
+                engine.process (engineChannels, n);
+                if (channels == 2)
+                {
+                    for (int i = 0; i < n; ++i)
+                        mono[(size_t) i] = (left[(size_t) i] + right[(size_t) i]) * 0.5f;
+                    monoEngine.process (monoChannels, n);
+                }
+
+                record.accumulateImage (engineChannels, n, channels, midEnergy, sideEnergy);
+                done += n;
+            }
+
+            engine.endBlock (readings);
+            if (channels == 2)
+                monoEngine.endBlock (monoReadings);
+
+            const auto blockStart = (double) position / sampleRate;
+            record.momentaryHistory.add (readings.momentaryLufs);
+            record.shortTermHistory.add (readings.shortTermLufs);
+            record.samplePeakLeftHistory.add (readings.blockPeakLeftDbfs);
+            record.samplePeakRightHistory.add (record.isMono ? readings.blockPeakLeftDbfs : readings.blockPeakRightDbfs);
+
+            if (record.isMono || ! readings.correlationIsValid)
+            {
+                record.correlationHistory.add (1.0f);
+            }
+            else
+            {
+                record.correlationHistory.add (readings.correlation);
+                if (readings.correlation < 0.0f)
+                    record.negativeCorrelationSeconds += 0.1;
+            }
+
+            const auto highest = (double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp);
+            if (highest > previousHighest + 1e-6 && highest > truePeakThreshold)
+                record.truePeakOvers.add ({ blockStart, highest });
+            previousHighest = std::max (previousHighest, highest);
+
+            position += blockSamples;
+
+            if (progress && ! progress ((double) position / (double) length))
+            {
+                record.errorText = cancelled;
+                return record;
+            }
+        }
+
+        engine.computeGatedReadings (readings);
+        record.integratedLufs = readings.integratedLufs;
+        record.loudnessRangeLu = readings.rangeLu;
+        record.hasLoudnessRange = readings.rangeIsValid;
+        record.rangeLowLufs = readings.rangeLowLufs;
+        record.rangeHighLufs = readings.rangeHighLufs;
+        record.truePeakLeftDbtp = readings.truePeakLeftDbtp;
+        record.truePeakRightDbtp = record.isMono ? readings.truePeakLeftDbtp : readings.truePeakRightDbtp;
+        record.samplePeakMaxDbfs = std::max (largestEntry (record.samplePeakLeftHistory),
+                                             largestEntry (record.samplePeakRightHistory));
+
+        if (channels == 2)
+        {
+            monoEngine.computeGatedReadings (monoReadings);
+            const double stereoLoudness = readings.integratedLufs, monoLoudness = monoReadings.integratedLufs;
+            if (stereoLoudness > FileMeasurement::missingBelow && monoLoudness > FileMeasurement::missingBelow)
+                record.monoLossLu = std::max (0.0, stereoLoudness - (monoLoudness + 3.01));
+        }
+
+        record.sideToMidRatio = midEnergy > 0.0 ? std::sqrt (sideEnergy / midEnergy) : 0.0;
+        record.measured = true;
+        return record;
+    }
+}
+
+FileMeasurement measureFile (const juce::String& path,
+                             juce::AudioFormatManager& formatManager,
+                             double truePeakThreshold,
+                             const std::function<bool (double)>& progress)
+{
+    try
+    {
+        return measure (path, formatManager, truePeakThreshold, progress);
+    }
+    catch (const std::exception&)
+    {
+        // Only a failed allocation for a damaged header gets here; the file is reported, not measured.
+        FileMeasurement record;
+        record.path = path;
+        record.fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+        record.errorText = couldNotRead;
+        return record;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/MeterReadings.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The per-file DSP for one or two channels at one sample rate: BS.1770 loudness with
+// histogram gating and loudness range, sample and 4x true peak, phase correlation.
+// prepare() allocates everything; processBlock() never allocates.
+class MeterEngine
+{
+public:
+    static constexpr int histogramBins = 9001;     // 0.01 LU bins from -70 LUFS; the last one holds +20 and above
+    static constexpr int powerRingSize = 30;       // sub-blocks in the 3 s short-term window
+    static constexpr int momentarySubBlocks = 4;   // sub-blocks in the 400 ms momentary window
+    static constexpr double absoluteGateLufs = -70.0;
+    static constexpr double missingLevel = -200.0;
+
+    struct Biquad
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    // The two K-weighting sections (high-frequency shelf, then high-pass) for a sample rate.
+    static void kWeighting (double sampleRate, Biquad& shelf, Biquad& highPass) noexcept;
+
+    // The histogram bin for a loudness value, or -1 when it is below the absolute gate (or not a number).
+    static int histogramBin (double lufs) noexcept;
+    static double binCentre (int bin) noexcept { return (bin + 0.5) * 0.01 - 70.0; }
+
+    // Gated integrated loudness from a momentary histogram of histogramBins counts; -200 when nothing passes.
+    static double integratedFromHistogram (const uint32_t* bins) noexcept;
+
+    struct Range
+    {
+        double rangeLu = 0.0;
+        double lowLufs = missingLevel;    // 10th percentile
+        double highLufs = missingLevel;   // 95th percentile
+    };
+    // Loudness range from a short-term histogram holding `count` values.
+    static Range rangeFromHistogram (const uint32_t* bins, uint64_t count) noexcept;
+
+    MeterEngine();
+
+    // channels is 1 or 2. Sets up the filters for the rate and empties every state.
+    void prepare (double sampleRate, int channels);
+
+    // channelData holds two pointers (the same one twice for one channel); channels above 2 count as 2.
+    // Updates the per-block readings: momentary, short-term, block peaks, true peaks, correlation.
+    void processBlock (const float* const* channelData, int channels, int numSamples, MeterReadings& readings);
+
+    // processBlock in three steps, for a caller that reads one block in several pieces.
+    void beginBlock() noexcept;
+    void process (const float* const* channelData, int numSamples) noexcept;
+    void endBlock (MeterReadings& readings) const noexcept;
+
+    // Integrated loudness and loudness range. They need a pass over the histograms, and depend on
+    // nothing else, so the driver asks for them once, after the last block.
+    void computeGatedReadings (MeterReadings& readings) const;
+
+    const uint32_t* momentaryHistogram() const noexcept { return momentaryBins.data(); }
+    const uint32_t* shortTermHistogram() const noexcept { return shortTermBins.data(); }
+    uint64_t shortTermCount() const noexcept { return shortTermValues; }
+
+private:
+    static constexpr int tpTaps = 12;
+    static constexpr int chunkSize = 1024;
+
+    void processSegment (const float* const* channelData, int offset, int numSamples) noexcept;
+    void completeSubBlock() noexcept;
+    double windowLoudness (int subBlocks) const noexcept;
+
+    int numChannels = 1;
+    double rate = 48000.0;
+
+    // Loudness
+    Biquad shelf, highPass;
+    std::array<std::array<double, 4>, 2> shelfState {}, highPassState {};   // x1, x2, y1, y2
+    std::array<double, 2> channelEnergy {};
+    int subBlockLength = 4800;
+    int subBlockFill = 0;
+    std::array<double, powerRingSize> powerRing {};
+    int ringNext = 0;
+    int64_t subBlocksDone = 0;
+    std::vector<uint32_t> momentaryBins, shortTermBins;
+    uint64_t shortTermValues = 0;
+    double momentary = missingLevel, shortTerm = missingLevel;
+
+    // Peaks: the last tpTaps - 1 input samples of each channel (oldest first) ahead of the chunk being read.
+    std::array<std::vector<double>, 2> tpHistory;
+    std::array<double, 2> truePeakHighest {};
+    std::array<double, 2> blockPeak {};
+
+    // Phase correlation, 300 ms exponential averages
+    double alpha = 0.0, avgLR = 0.0, avgLL = 0.0, avgRR = 0.0;
+};

@@ -1,0 +1,6 @@
+#include "engine/MeterReadings.h"
+
+void MeterReadings::reset() noexcept
+{
+    *this = MeterReadings();
+}

@@ -1,0 +1,27 @@
+#include "engine/WatchedFileInputStream.h"
+
+int WatchedFileInputStream::read (void* destBuffer, int maxBytesToRead)
+{
+    const auto got = juce::FileInputStream::read (destBuffer, maxBytesToRead);
+    if (maxBytesToRead > 0 && got < maxBytesToRead)
+    {
+        shortRead = true;
+        if (got <= 0)
+            endReached = true;
+    }
+    return got;
+}
+
+bool WatchedFileInputStream::isExhausted()
+{
+    const auto exhausted = juce::FileInputStream::isExhausted();
+    if (exhausted)
+        endReached = true;
+    return exhausted;
+}
+
+void WatchedFileInputStream::startWatching() noexcept
+{
+    shortRead = false;
+    endReached = false;
+}
