@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <functional>
+
+// Drawing helpers for the style tests: render into an image, save it for a person to look
+// at (build/style-shots), and compare pixels with a tolerance for anti-aliasing.
+namespace styletest
+{
+    inline juce::Image render (int w, int h, juce::Colour background,
+                               const std::function<void (juce::Graphics&)>& draw)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+
+        if (! background.isTransparent())
+            g.fillAll (background);
+
+        draw (g);
+        return image;
+    }
+
+    inline juce::Image scaled (const juce::Image& image, int factor)
+    {
+        return image.rescaled (image.getWidth() * factor, image.getHeight() * factor,
+                               juce::Graphics::lowResamplingQuality);
+    }
+
+    inline void save (const juce::Image& image, const juce::String& name, int zoom = 4)
+    {
+        const auto folder = juce::File (TONNIKA_BINARY_DIR).getChildFile ("style-shots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (zoom > 1 ? scaled (image, zoom) : image, out);
+    }
+
+    // The application installs the framework's X error handlers, which ignore errors; a test
+    // program is not a standalone application and keeps Xlib's default, which ends the process.
+    // Without a window manager (as under Xvfb) a new top-level window sets a property whose
+    // atom does not exist, so tests that open windows ignore X errors the way the application does.
+    inline void ignoreXErrorsLikeTheApplication()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+
+    inline int distance (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+             + std::abs (a.getBlue() - b.getBlue()) + std::abs (a.getAlpha() - b.getAlpha());
+    }
+
+    // The colour a fill of `over` at its own alpha gives on an opaque `under`.
+    inline juce::Colour over (juce::Colour under, juce::Colour top)
+    {
+        return under.overlaidWith (top);
+    }
+}
+
+#define EXPECT_COLOUR_NEAR(actual, expected, tolerance) \
+    EXPECT_LE (styletest::distance ((actual), (expected)), (tolerance)) \
+        << "actual " << (actual).toDisplayString (true) << ", expected " << (expected).toDisplayString (true)
