@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/MessagePump.h"
+#include "support/TestAudio.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+
+namespace paneltest
+{
+    using messagepump::pumpUntil;
+    inline void pump (int ms) { messagepump::pumpFor (ms); }
+
+    // A stereo 1 kHz sine of `seconds` at `peakDb` dBFS, written as WAV (32 bits: float).
+    inline juce::File writeSine (const testaudio::TempFolder& folder, const juce::String& name,
+                                 double seconds, double peakDb, double sampleRate = 48000.0, int bits = 32)
+    {
+        testaudio::Channels ch (2);
+        testaudio::appendSine (ch, sampleRate, seconds, 1000.0, testaudio::dbToGain (peakDb));
+        auto file = folder.getFile (name);
+        testaudio::writeWav (file, ch, sampleRate, bits);
+        return file;
+    }
+
+    inline juce::File writeSilence (const testaudio::TempFolder& folder, const juce::String& name, double seconds)
+    {
+        testaudio::Channels ch (2);
+        testaudio::appendSilence (ch, 48000.0, seconds);
+        auto file = folder.getFile (name);
+        testaudio::writeWav (file, ch, 48000.0, 16);
+        return file;
+    }
+
+    inline juce::File writeGarbage (const testaudio::TempFolder& folder, const juce::String& name)
+    {
+        auto file = folder.getFile (name);
+        file.replaceWithText ("RIFF this is not audio at all");
+        return file;
+    }
+}
