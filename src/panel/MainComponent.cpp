@@ -4,6 +4,7 @@
 #include "engine/MeasureFile.h"
 #include "panel/FileTableCells.h"
 #include "panel/SerialNumber.h"
+#include "panel/StartFolder.h"
 #include "panel/StatusText.h"
 #include "panel/ValueText.h"
 #include "panel/WindowScale.h"
@@ -527,15 +528,7 @@ void MainComponent::launchLoadDialog()
     if (fileChooser != nullptr)
         return; // the dialog is already open
 
-    juce::File start;
-    if (juce::File::isAbsolutePath (lastFolder) && juce::File (lastFolder).isDirectory())
-        start = juce::File (lastFolder);
-    else if (auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory); music.isDirectory())
-        start = music;
-    else
-        start = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose audio files to measure", start,
+    fileChooser = std::make_unique<juce::FileChooser> ("Choose audio files to measure", chooseStartFolder (lastFolder),
                                                        formatManager.getWildcardForAllFormats(), true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -587,7 +580,11 @@ void MainComponent::startWorkerIfIdle()
 
     // A worker that has just decided to end may still be on its way out.
     waitForThreadToExit (4000);
-    startThread();
+    if (! startThread())
+    {
+        const juce::ScopedLock sl (listLock);
+        workerActive = false;
+    }
 }
 
 void MainComponent::run()

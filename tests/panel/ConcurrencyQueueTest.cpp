@@ -22,9 +22,9 @@ namespace
             // sure some stops land in the middle of a measurement.
             for (int i = 0; i < 60; ++i)
             {
-                const auto seconds = (i % 7 == 0) ? 3.0 : 0.25;
+                const auto seconds = (i % 7 == 0) ? 10.0 : 0.25;
                 paths.add (paneltest::writeSine (folder, "f" + juce::String (i).paddedLeft ('0', 2) + ".wav",
-                                                 seconds, -20.0 - (i % 5), 8000.0).getFullPathName());
+                                                 seconds, -20.0 - (i % 5), 8000.0, 16).getFullPathName());
             }
             panel = std::make_unique<MainComponent> (folder.getFile ("settings.json"));
         }
@@ -94,10 +94,12 @@ TEST_F (ConcurrencyQueue, RemoveClearAndEnqueueWhileMeasuring)
     juce::StringArray expected = range (20, 25);
     panel->enqueuePaths (expected);
     juce::StringArray removed;
+    int stopsWhileMeasuring = 0;
     for (int round = 0; round < 12; ++round)
     {
         ASSERT_TRUE (pumpUntil ([&] { return panel->getNumRows() >= 1; }, deadlineMs));
         paneltest::pump (random.nextInt (40));
+        stopsWhileMeasuring += panel->isMeasuring() ? 1 : 0;
         const auto r = random.nextInt (juce::jmax (1, panel->getNumRows()));
         removed.addArray (removeRows ({ r, r + 2 }));
         if (round == 4)
@@ -107,6 +109,8 @@ TEST_F (ConcurrencyQueue, RemoveClearAndEnqueueWhileMeasuring)
             panel->enqueuePaths (more);
         }
     }
+
+    EXPECT_GT (stopsWhileMeasuring, 0) << "no removal landed while the worker was busy";
 
     const auto wanted = expected.size() - removed.size();
     ASSERT_TRUE (pumpUntil ([&] { return idleWithRows (wanted); }, deadlineMs))

@@ -350,3 +350,29 @@ TEST_F (PanelTest, FilesPageSnapshotShowsRedCells)
     // The file-name column of a measured file is never red.
     EXPECT_EQ (redPixelsInRow (1, left, left + 232), 0);
 }
+
+// Every page at Medium and Large, saved for a person to look at. The corner triangle keeps its
+// 18 x 18 pixels at every size.
+TEST_F (PanelTest, PageSnapshotsAtMediumAndLarge)
+{
+    show();
+    const char* names[] { "files", "loudness", "levels" };
+    for (int page = 0; page < 3; ++page)
+        for (auto preset : { 1.0f, 1.5f })
+        {
+            choosePage (page + 1);
+            panel->setWindowScale (preset);
+            paneltest::pump (250);
+            const auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+            const auto png = juce::File (TONNIKA_BINARY_DIR)
+                                 .getChildFile (juce::String ("panel-") + names[page] + (preset > 1.0f ? "-large" : "-medium") + ".png");
+            png.deleteFile();
+            juce::FileOutputStream out (png);
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+            const auto w = image.getWidth(), h = image.getHeight();
+            EXPECT_EQ (image.getPixelAt (w - 6, h - 6), juce::Colour (0xff807888)) << names[page] << " " << preset;
+            EXPECT_NE (image.getPixelAt (w - 16, h - 16), juce::Colour (0xff807888)) << names[page] << " " << preset;
+            EXPECT_EQ (panel->getResizeButton().getBounds(), juce::Rectangle<int> (w - 20, h - 20, 18, 18));
+        }
+}
