@@ -101,7 +101,7 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     runAndRead ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
     const auto dialog = waitForWindow ("^Choose audio files to measure$");
     ASSERT_TRUE (dialog.isNotEmpty());
-    paneltest::pump (1500); // let the dialog list the folder
+    paneltest::pump (2500); // let the dialog list the folder
     runAndRead ({ "xdotool", "windowfocus", "--sync", dialog });
     runAndRead ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
     paneltest::pump (300);

@@ -302,6 +302,29 @@ TEST_F (PanelTest, CountsContinueAcrossBatches)
     ASSERT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "3 files measured."; }, 60000));
 }
 
+// REMOVE stops the worker; the file it was measuring goes back to the front of the queue and the
+// waiting files are measured at once, without another LOAD.
+TEST_F (PanelTest, RemoveResumesTheQueueWithTheInterruptedFileFirst)
+{
+    const auto longFile = paneltest::writeSine (folder, "long.wav", 120.0, -12.0, 8000.0, 16).getFullPathName();
+    const auto a = paneltest::writeSine (folder, "a.wav", 0.3, -12.0).getFullPathName();
+    const auto b = paneltest::writeSine (folder, "b.wav", 0.3, -12.0).getFullPathName();
+
+    panel->enqueuePaths ({ longFile, a, b });
+    // By the first tick that shows it, the worker is well into the long file.
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "Measuring 1 of 3..."; }, 5000));
+    panel->removeSelectedRows(); // nothing selected: only the stop and the restart
+    EXPECT_TRUE (panel->isMeasuring());
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 3; }, 60000));
+    EXPECT_EQ (panel->getMeasuredFile (0)->path, longFile);
+    EXPECT_EQ (panel->getMeasuredFile (1)->path, a);
+    EXPECT_EQ (panel->getMeasuredFile (2)->path, b);
+    EXPECT_TRUE (panel->getMeasuredFile (0)->measured);
+    paneltest::pump (250);
+    EXPECT_EQ (panel->getStatusLabel().getText(), "3 files measured.");
+}
+
 // A picture of the Files page with rows that break the rules, saved for a person to look at;
 // the red cells are checked here too.
 TEST_F (PanelTest, FilesPageSnapshotShowsRedCells)
