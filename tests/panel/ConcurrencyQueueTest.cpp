@@ -100,6 +100,8 @@ TEST_F (ConcurrencyQueue, RemoveClearAndEnqueueWhileMeasuring)
         ASSERT_TRUE (pumpUntil ([&] { return panel->getNumRows() >= 1; }, deadlineMs));
         paneltest::pump (random.nextInt (40));
         stopsWhileMeasuring += panel->isMeasuring() ? 1 : 0;
+        // The worker reads the threshold at the start of every file.
+        panel->setThreshold (-1.0 - 0.1 * round);
         const auto r = random.nextInt (juce::jmax (1, panel->getNumRows()));
         removed.addArray (removeRows ({ r, r + 2 }));
         if (round == 4)
