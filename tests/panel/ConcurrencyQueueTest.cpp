@@ -55,6 +55,9 @@ namespace
         // Selects the given rows and removes them; returns the paths they held.
         juce::StringArray removeRows (std::initializer_list<int> rows)
         {
+            // The user selects among the rows the table shows; rows finished since the last
+            // posted refresh are not there yet.
+            panel->getFileTable().updateContent();
             juce::StringArray removed;
             juce::SparseSet<int> set;
             for (auto r : rows)
