@@ -98,9 +98,6 @@ private:
     void applyPage();
     void layOutChildren();
     juce::Component* childFor (panellayout::Child);
-    void paintSectionPanel (juce::Graphics&, const panellayout::Caption&);
-    void paintNamePlate (juce::Graphics&, int width);
-    static void paintScrewHead (juce::Graphics&, float cx, float cy);
 
     // Size presets.
     const juce::Displays::Display* findDisplay() const;
