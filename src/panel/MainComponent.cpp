@@ -62,6 +62,7 @@ MainComponent::MainComponent (const juce::File& file)
     }
 
     registerAudioFormats (formatManager);
+    measurer = measureFile;
 
     configureChildren();
 
@@ -499,7 +500,7 @@ void MainComponent::run()
             pendingPaths.remove (0);
         }
 
-        auto record = std::make_unique<FileMeasurement> (measureFile (path, formatManager, workerThreshold, progress));
+        auto record = std::make_unique<FileMeasurement> (measurer (path, formatManager, workerThreshold, progress));
 
         if (threadShouldExit() || cancelRequested)
         {
@@ -579,6 +580,12 @@ void MainComponent::removeSelectedRows()
 
     // The user removed finished rows, not the files still waiting.
     startWorkerIfIdle();
+}
+
+void MainComponent::setMeasurer (Measurer newMeasurer)
+{
+    jassert (! isThreadRunning());
+    measurer = std::move (newMeasurer);
 }
 
 const FileMeasurement* MainComponent::getMeasuredFile (int row) const

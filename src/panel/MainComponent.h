@@ -52,6 +52,13 @@ public:
     void clearAll();
     bool isMeasuring() const { return isThreadRunning(); }
 
+    // How the worker measures one file: measureFile unless a test puts a gated one here.
+    // Set it only while nothing is being measured.
+    using Measurer = std::function<FileMeasurement (const juce::String& path, juce::AudioFormatManager&,
+                                                    double truePeakThreshold,
+                                                    const std::function<bool (double)>& progress)>;
+    void setMeasurer (Measurer newMeasurer);
+
     // The record shown in `row`, or null. Message thread only: the pointer stays valid until
     // the next REMOVE or CLEAR ALL.
     const FileMeasurement* getMeasuredFile (int row) const;
@@ -153,6 +160,7 @@ private:
     std::atomic<bool> cancelRequested { false };
     std::atomic<double> workerProgress { 0.0 };
     std::atomic<double> workerThreshold { AppSettings::defaultThreshold };
+    Measurer measurer;
 
     int currentPage = panellayout::filesPage;
     juce::File settingsFile;

@@ -14,27 +14,64 @@ using paneltest::pumpUntil;
 // the same panel built inside this test and given the same three files.
 namespace
 {
-    juce::String runAndRead (const juce::StringArray& args, int timeoutMs = 30000)
+    // A display of its own, so that windows of tests running alongside cannot cover the
+    // application's window while it is clicked and photographed.
+    class PrivateDisplay
+    {
+    public:
+        PrivateDisplay()
+        {
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+                                juce::ChildProcess::wantStdOut))
+                return;
+            juce::String number;
+            char c = 0;
+            while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+                number += c;
+            if (number.containsOnly ("0123456789") && number.isNotEmpty())
+                name = ":" + number;
+        }
+
+        ~PrivateDisplay() { server.kill(); }
+
+        const juce::String& getName() const { return name; }
+
+        // Runs a command on this display and returns what it printed.
+        juce::String run (const juce::StringArray& command, int timeoutMs = 40000) const
+        {
+            juce::StringArray args { "env", "DISPLAY=" + name };
+            args.addArray (command);
+            juce::ChildProcess p;
+            if (! p.start (args, juce::ChildProcess::wantStdOut))
+                return {};
+            auto out = p.readAllProcessOutput();
+            p.waitForProcessToFinish (timeoutMs);
+            return out.trim();
+        }
+
+        // Waits for a window whose name matches `pattern`; returns its id or "".
+        juce::String waitForWindow (const juce::String& pattern) const
+        {
+            return run ({ "timeout", "30", "xdotool", "search", "--sync", "--name", pattern })
+                       .upToFirstOccurrenceOf ("\n", false, false);
+        }
+
+        juce::Image screenshotOf (const juce::String& windowId, const juce::File& png) const
+        {
+            png.deleteFile();
+            run ({ "import", "-window", windowId, png.getFullPathName() });
+            return juce::ImageFileFormat::loadFrom (png);
+        }
+
+    private:
+        juce::ChildProcess server;
+        juce::String name;
+    };
+
+    bool installed (const char* program)
     {
         juce::ChildProcess p;
-        if (! p.start (args, juce::ChildProcess::wantStdOut))
-            return {};
-        auto out = p.readAllProcessOutput();
-        p.waitForProcessToFinish (timeoutMs);
-        return out.trim();
-    }
-
-    // Waits for a window whose name matches `pattern` exactly; returns its id or "".
-    juce::String waitForWindow (const juce::String& pattern)
-    {
-        return runAndRead ({ "timeout", "30", "xdotool", "search", "--sync", "--name", pattern }).upToFirstOccurrenceOf ("\n", false, false);
-    }
-
-    juce::Image screenshotOf (const juce::String& windowId, const juce::File& png)
-    {
-        png.deleteFile();
-        runAndRead ({ "import", "-window", windowId, png.getFullPathName() });
-        return juce::ImageFileFormat::loadFrom (png);
+        return p.start (juce::StringArray { "which", program }) && p.readAllProcessOutput().trim().isNotEmpty();
     }
 
     // Mean absolute difference per channel over `area`, or a large number when sizes differ.
@@ -56,8 +93,8 @@ namespace
 
 TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
 {
-    if (runAndRead ({ "which", "zenity" }).isEmpty() || runAndRead ({ "which", "xdotool" }).isEmpty())
-        GTEST_SKIP() << "needs zenity and xdotool";
+    if (! installed ("zenity") || ! installed ("xdotool") || ! installed ("Xvfb") || ! installed ("import"))
+        GTEST_SKIP() << "needs zenity, xdotool, Xvfb and ImageMagick";
 
     testaudio::TempFolder home;
     const auto music = home.get().getChildFile ("Music");
@@ -82,40 +119,43 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     const auto expected = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
     const juce::Rectangle<int> statusArea (54, 468, 220, 22), tableArea (54, 112, 892, 326);
 
+    PrivateDisplay display;
+    ASSERT_TRUE (display.getName().isNotEmpty()) << "no display of its own";
+
     juce::ChildProcess app;
     ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
+                              "DISPLAY=" + display.getName(),
                               juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = waitForWindow ("^Tonnika Offline$");
+    const auto window = display.waitForWindow ("^Tonnika Offline$");
     ASSERT_TRUE (window.isNotEmpty());
     paneltest::pump (1000); // first tick and first paint
 
     const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-end-to-end.png");
-    const auto before = screenshotOf (window, screenshot);
+    const auto before = display.screenshotOf (window, screenshot);
     ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (0, 0, 1000, 520)) << "the window is not at Medium";
     // The comparison can tell the two states apart.
     EXPECT_LT (difference (before, idleStatus, statusArea), 1.0);
     EXPECT_GT (difference (before, expected, statusArea), 1.0);
 
     // LOAD sits at 54, 80 (74 x 22).
-    runAndRead ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
-    const auto dialog = waitForWindow ("^Choose audio files to measure$");
+    display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
+    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
     ASSERT_TRUE (dialog.isNotEmpty());
     paneltest::pump (2500); // let the dialog list the folder
-    runAndRead ({ "xdotool", "windowfocus", "--sync", dialog });
-    runAndRead ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
+    display.run ({ "xdotool", "windowfocus", "--sync", dialog });
+    display.run ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
     paneltest::pump (300);
-    runAndRead ({ "xdotool", "key", "--window", dialog, "Return" });
+    display.run ({ "xdotool", "key", "--window", dialog, "Return" });
 
     juce::Image after;
     const auto measured = pumpUntil ([&]
     {
         paneltest::pump (300);
-        after = screenshotOf (window, screenshot);
+        after = display.screenshotOf (window, screenshot);
         return difference (after, expected, statusArea) < 1.0;
     }, 60000);
-
-    app.kill();
 
     EXPECT_TRUE (measured) << "the status never read \"3 files measured.\"";
     EXPECT_LT (difference (after, expected, tableArea), 1.0) << "the rows differ from the reference";

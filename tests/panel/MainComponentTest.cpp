@@ -283,12 +283,15 @@ TEST_F (PanelTest, CountsContinueAcrossBatches)
 {
     show();
     const auto a = paneltest::writeSine (folder, "a.wav", 0.3, -12.0).getFullPathName();
-    // Long enough at a low rate to be seen measuring for a few timer ticks, yet a small file.
-    const auto b = paneltest::writeSine (folder, "b.wav", 120.0, -12.0, 8000.0, 16).getFullPathName();
+    const auto b = paneltest::writeSine (folder, "b.wav", 0.3, -14.0).getFullPathName();
+    paneltest::GatedMeasurer gate;
+    panel->setMeasurer (gate.get());
+    gate.open = true;
     loadAndWait ({ a });
     EXPECT_EQ (panel->getStatusLabel().getText(), "1 file measured.");
 
-    // A longer second batch: the status shows the running count while measuring.
+    // The second batch is held in its first file: the status shows the running count.
+    gate.open = false;
     panel->enqueuePaths ({ b, a });
     EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "Measuring 2 of 3..."; }, 5000))
         << panel->getStatusLabel().getText();
@@ -299,25 +302,31 @@ TEST_F (PanelTest, CountsContinueAcrossBatches)
     paneltest::pump (150);
     EXPECT_FALSE (panel->getProgressBar().isVisible());
     choosePage (1);
+    gate.open = true;
     ASSERT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "3 files measured."; }, 60000));
+    EXPECT_FALSE (panel->getProgressBar().isVisible());
 }
 
 // REMOVE stops the worker; the file it was measuring goes back to the front of the queue and the
 // waiting files are measured at once, without another LOAD.
 TEST_F (PanelTest, RemoveResumesTheQueueWithTheInterruptedFileFirst)
 {
-    const auto longFile = paneltest::writeSine (folder, "long.wav", 120.0, -12.0, 8000.0, 16).getFullPathName();
+    const auto first = paneltest::writeSine (folder, "first.wav", 0.3, -12.0).getFullPathName();
     const auto a = paneltest::writeSine (folder, "a.wav", 0.3, -12.0).getFullPathName();
     const auto b = paneltest::writeSine (folder, "b.wav", 0.3, -12.0).getFullPathName();
+    paneltest::GatedMeasurer gate;
+    panel->setMeasurer (gate.get());
 
-    panel->enqueuePaths ({ longFile, a, b });
-    // By the first tick that shows it, the worker is well into the long file.
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "Measuring 1 of 3..."; }, 5000));
+    panel->enqueuePaths ({ first, a, b });
+    ASSERT_TRUE (pumpUntil ([&] { return gate.entered == 1; }, 10000)); // held inside the first file
     panel->removeSelectedRows(); // nothing selected: only the stop and the restart
     EXPECT_TRUE (panel->isMeasuring());
+    EXPECT_TRUE (pumpUntil ([&] { return gate.entered == 2; }, 10000)); // the first file again
+    EXPECT_EQ (panel->getNumRows(), 0) << "a row for the interrupted measurement";
+    gate.open = true;
 
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 3; }, 60000));
-    EXPECT_EQ (panel->getMeasuredFile (0)->path, longFile);
+    EXPECT_EQ (panel->getMeasuredFile (0)->path, first);
     EXPECT_EQ (panel->getMeasuredFile (1)->path, a);
     EXPECT_EQ (panel->getMeasuredFile (2)->path, b);
     EXPECT_TRUE (panel->getMeasuredFile (0)->measured);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MeasureFile.h"
+#include "panel/MainComponent.h"
 #include "support/MessagePump.h"
 #include "support/TestAudio.h"
 
@@ -37,4 +39,35 @@ namespace paneltest
         file.replaceWithText ("RIFF this is not audio at all");
         return file;
     }
+
+    // A measurer that holds every file until the gate opens, answering the worker's cancel checks
+    // meanwhile like a file that takes long to read; then it measures with the real driver.
+    // It must outlive the panel it is given to.
+    class GatedMeasurer
+    {
+    public:
+        std::atomic<bool> open { false };
+        std::atomic<int> entered { 0 };
+
+        MainComponent::Measurer get()
+        {
+            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                           const std::function<bool (double)>& progress)
+            {
+                ++entered;
+                while (! open)
+                {
+                    if (! progress (0.0))
+                    {
+                        FileMeasurement cancelled;
+                        cancelled.path = path;
+                        cancelled.errorText = "Cancelled.";
+                        return cancelled;
+                    }
+                    juce::Thread::sleep (2);
+                }
+                return measureFile (path, formats, threshold, progress);
+            };
+        }
+    };
 }
