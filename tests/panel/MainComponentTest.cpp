@@ -195,6 +195,18 @@ TEST_F (PanelTest, TypedValuesReachEveryBoxTheKnobsAndTheSettingsFile)
     EXPECT_EQ (panel->getThresholdBox().getText(), "-2.0 dBTP");
     EXPECT_DOUBLE_EQ (AppSettings::load (settingsFile()).threshold, -2.0);
 
+    // A double click on the threshold knob returns it to its default everywhere, and saves.
+    choosePage (3);
+    auto& knob = panel->getThresholdKnob();
+    knob.mouseDown (clickOn (knob, 1));
+    knob.mouseUp (clickOn (knob, 1));
+    knob.mouseDown (clickOn (knob, 2));
+    knob.mouseUp (clickOn (knob, 2));
+    EXPECT_DOUBLE_EQ (panel->getThreshold(), -0.3);
+    EXPECT_EQ (panel->getThresholdBox().getText(), "-0.3 dBTP");
+    EXPECT_EQ (panel->getThresholdKnobBox().getText(), "-0.3 dBTP");
+    EXPECT_DOUBLE_EQ (AppSettings::load (settingsFile()).threshold, -0.3);
+
     // A box being edited keeps what the user is typing.
     choosePage (2);
     panel->getTargetKnobBox().showEditor();
