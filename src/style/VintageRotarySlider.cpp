@@ -64,10 +64,14 @@ void VintageRotarySlider::mouseUp (const juce::MouseEvent& e)
 
     if (wasPressed && ! modified)
     {
-        if (e.getNumberOfClicks() >= 2 && isDoubleClickReturnEnabled())
+        // Like the framework's own double click: only to a default inside the range.
+        const auto returnValue = getDoubleClickReturnValue();
+
+        if (e.getNumberOfClicks() >= 2 && isDoubleClickReturnEnabled()
+             && getMinimum() <= returnValue && returnValue <= getMaximum())
         {
             const ScopedDragNotification notification (*this);
-            setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+            setValue (returnValue, juce::sendNotificationSync);
         }
 
         return;

@@ -382,3 +382,66 @@ TEST (VintageLookAndFeel, AlertWindowGrowsMovesItsButtonsAndKeepsTheMessage)
     EXPECT_GT (countNear (palette::cream, { 16, 50, w, 60 }), 10);
     EXPECT_EQ (countNear (palette::gold, { 16, 50, w, 60 }), 0);
 }
+
+TEST (VintageLookAndFeel, ControlsDrawnByTheFrameworkUseIt)
+{
+    VintageLookAndFeel lf;
+    juce::Component panel;
+    panel.setLookAndFeel (&lf);
+    panel.setSize (420, 140);
+
+    juce::TextButton load ("LOAD");
+    juce::ComboBox speed;
+    juce::ToggleButton mono ("Mono sum");
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+
+    speed.addItemList ({ "1x", "4x", "16x" }, 1);
+    speed.setSelectedId (2, juce::dontSendNotification);
+    mono.setToggleState (true, juce::dontSendNotification);
+    knob.setRange (-30.0, -6.0, 0.1);
+    knob.setTextValueSuffix (" LUFS");
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 40, 16);
+    knob.setValue (-14.0, juce::dontSendNotification);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &load, &speed, &mono, &knob })
+        panel.addAndMakeVisible (c);
+
+    load.setBounds (10, 10, 90, 28);
+    speed.setBounds (10, 50, 80, 24);
+    mono.setBounds (10, 90, 120, 20);
+    knob.setBounds (200, 10, 80, 100);
+
+    juce::Image shot (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (shot);
+        g.fillAll (palette::windowBackground);
+        panel.paintEntireComponent (g, true);
+    }
+    styletest::save (shot, "controls", 2);
+
+    // The combo box placed its text the way this look says.
+    auto* speedText = dynamic_cast<juce::Label*> (speed.getChildComponent (0));
+    ASSERT_NE (speedText, nullptr);
+    EXPECT_EQ (speedText->getBounds(), juce::Rectangle<int> (6, 1, 80 - 14 - 6, 22));
+    EXPECT_FLOAT_EQ (speedText->getFont().getHeight(), 9.5f);
+
+    // The knob's value box is too narrow for "-14.0 LUFS": its font shrinks to fit.
+    juce::Label* valueBox = nullptr;
+    for (auto* child : knob.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            valueBox = label;
+    ASSERT_NE (valueBox, nullptr);
+    const auto fitted = lf.getLabelFont (*valueBox);
+    EXPECT_LT (fitted.getHeight(), valueBox->getFont().getHeight());
+    EXPECT_LE (juce::GlyphArrangement::getStringWidth (fitted, valueBox->getText()),
+               (float) (valueBox->getWidth() - valueBox->getBorderSize().getLeftAndRight()) + 0.01f);
+
+    // The button's text is drawn by the framework in this look's text colour.
+    int brightText = 0;
+    for (int y = 10; y < 38; ++y)
+        for (int x = 10; x < 100; ++x)
+            brightText += styletest::distance (shot.getPixelAt (x, y), palette::creamBright) < 24 ? 1 : 0;
+    EXPECT_GT (brightText, 10);
+
+    panel.setLookAndFeel (nullptr);
+}
