@@ -70,16 +70,32 @@ void FileMeasurement::accumulateImage (const float* const* channelData, int numS
 {
     const float* left = channelData[0];
     const float* right = numChannels >= 2 ? channelData[1] : channelData[0];
-    double mid = midEnergy, side = sideEnergy;
-    auto largest = imageDensityMax;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The energies in four running sums each, so the additions need not wait on one another.
+    double mid[4] = { midEnergy, 0.0, 0.0, 0.0 }, side[4] = { sideEnergy, 0.0, 0.0, 0.0 };
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const double L = left[i + k], R = right[i + k];
+            const auto m = (L + R) * 0.5, s = (L - R) * 0.5;
+            mid[k] += m * m;
+            side[k] += s * s;
+        }
+    for (; i < numSamples; ++i)
+    {
+        const double L = left[i], R = right[i];
+        const auto m = (L + R) * 0.5, s = (L - R) * 0.5;
+        mid[0] += m * m;
+        side[0] += s * s;
+    }
+    midEnergy = (mid[0] + mid[1]) + (mid[2] + mid[3]);
+    sideEnergy = (side[0] + side[1]) + (side[2] + side[3]);
+
+    auto largest = imageDensityMax;
+    for (i = 0; i < numSamples; ++i)
     {
         const auto L = left[i], R = right[i];
-        const auto m = ((double) L + (double) R) * 0.5, s = ((double) L - (double) R) * 0.5;
-        mid += m * m;
-        side += s * s;
-
         // Truncation toward zero keeps everything in (-1, 256) on the picture. The comparisons
         // also keep NaN and infinite samples from ever reaching the conversion.
         const auto column = (R - L) * 0.5f * 128.0f + 128.0f;
@@ -91,8 +107,5 @@ void FileMeasurement::accumulateImage (const float* const* channelData, int numS
         if (count > largest)
             largest = count;
     }
-
-    midEnergy = mid;
-    sideEnergy = side;
     imageDensityMax = largest;
 }

@@ -138,7 +138,7 @@ namespace
         MeterEngine engine, monoEngine;
         engine.prepare (sampleRate, channels);
         if (channels == 2)
-            monoEngine.prepare (sampleRate, 1);
+            monoEngine.prepare (sampleRate, 1, true);   // the mono sum only needs its loudness
 
         const auto blockLength = std::max (1LL, std::llround (sampleRate * 0.1));
         const auto expectedBlocks = std::min (record.durationSeconds * 10.0, (double) (1 << 20));
@@ -149,10 +149,9 @@ namespace
 
         // Only the first two channels are measured, so only they are taken from the reader.
         const auto bufferLength = (int) std::min<long long> (blockLength, readChunk);
-        std::vector<float> left ((size_t) bufferLength), right ((size_t) bufferLength), mono ((size_t) bufferLength);
+        std::vector<float> left ((size_t) bufferLength), right ((size_t) bufferLength);
         float* readInto[2] = { left.data(), right.data() };
         const float* engineChannels[2] = { left.data(), channels == 2 ? right.data() : left.data() };
-        const float* monoChannels[2] = { mono.data(), mono.data() };
 
         MeterReadings readings, monoReadings;
         double previousHighest = FileMeasurement::missingLevel;
@@ -163,8 +162,6 @@ namespace
             const auto blockSamples = std::min<juce::int64> (length - position, blockLength);
 
             engine.beginBlock();
-            if (channels == 2)
-                monoEngine.beginBlock();
 
             for (juce::int64 done = 0; done < blockSamples;)
             {
@@ -178,21 +175,17 @@ namespace
                     return record;
                 }
 
-                engine.process (engineChannels, n);
+                // Two channels: the mono sum (left + right) * 0.5 is formed and measured alongside.
                 if (channels == 2)
-                {
-                    for (int i = 0; i < n; ++i)
-                        mono[(size_t) i] = (left[(size_t) i] + right[(size_t) i]) * 0.5f;
-                    monoEngine.process (monoChannels, n);
-                }
+                    MeterEngine::processWithMonoSum (engine, monoEngine, engineChannels, n);
+                else
+                    engine.process (engineChannels, n);
 
                 record.accumulateImage (engineChannels, n, channels, midEnergy, sideEnergy);
                 done += n;
             }
 
             engine.endBlock (readings);
-            if (channels == 2)
-                monoEngine.endBlock (monoReadings);
 
             const auto blockStart = (double) position / sampleRate;
             record.momentaryHistory.add (readings.momentaryLufs);

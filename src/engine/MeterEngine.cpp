@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstring>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -180,13 +185,14 @@ MeterEngine::Range MeterEngine::rangeFromHistogram (const uint32_t* bins, uint64
 MeterEngine::MeterEngine()
     : momentaryBins ((size_t) histogramBins), shortTermBins ((size_t) histogramBins)
 {
-    for (auto& h : tpHistory)
-        h.assign ((size_t) (tpTaps - 1 + chunkSize), 0.0);
+    for (auto& w : widened)
+        w.assign ((size_t) (history + chunkSize), 0.0);
 }
 
-void MeterEngine::prepare (double sampleRate, int channels)
+void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
 {
     numChannels = std::clamp (channels, 1, 2);
+    loudnessOnly = onlyLoudness;
     rate = sampleRate;
 
     kWeighting (sampleRate, shelf, highPass);
@@ -205,8 +211,8 @@ void MeterEngine::prepare (double sampleRate, int channels)
     shortTermValues = 0;
     momentary = shortTerm = missingLevel;
 
-    for (auto& h : tpHistory)
-        std::fill (h.begin(), h.end(), 0.0);
+    for (auto& w : widened)
+        std::fill (w.begin(), w.end(), 0.0);
     truePeakHighest.fill (0.0);
     blockPeak.fill (0.0);
 
@@ -233,12 +239,31 @@ void MeterEngine::process (const float* const* channelData, int numSamples) noex
     for (int done = 0; done < numSamples;)
     {
         const auto n = std::min ({ numSamples - done, chunkSize, subBlockLength - subBlockFill });
-        processSegment (channelData, done, n);
+        processSegment (*this, nullptr, channelData, done, n);
+        countSamples (n);
         done += n;
-        subBlockFill += n;
-        if (subBlockFill == subBlockLength)
-            completeSubBlock();
     }
+}
+
+void MeterEngine::processWithMonoSum (MeterEngine& stereo, MeterEngine& monoSum,
+                                      const float* const* channelData, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const auto n = std::min ({ numSamples - done, chunkSize, stereo.subBlockLength - stereo.subBlockFill,
+                                   monoSum.subBlockLength - monoSum.subBlockFill });
+        processSegment (stereo, &monoSum, channelData, done, n);
+        stereo.countSamples (n);
+        monoSum.countSamples (n);
+        done += n;
+    }
+}
+
+void MeterEngine::countSamples (int numSamples) noexcept
+{
+    subBlockFill += numSamples;
+    if (subBlockFill == subBlockLength)
+        completeSubBlock();
 }
 
 void MeterEngine::endBlock (MeterReadings& readings) const noexcept
@@ -263,79 +288,336 @@ void MeterEngine::endBlock (MeterReadings& readings) const noexcept
     }
 }
 
-void MeterEngine::processSegment (const float* const* channelData, int offset, int numSamples) noexcept
+//==============================================================================
+// The per-sample work, in two forms: portable code that follows the formulas term by term, and
+// AVX2/FMA kernels that K-weight up to four signals in one vector and interpolate the true peak
+// four output samples at a time. The two agree to rounding (the tests compare them).
+
+namespace
 {
-    constexpr int keep = tpTaps - 1;
-
-    for (int c = 0; c < numChannels; ++c)
+    struct FilterLane
     {
-        const float* x = channelData[c] + offset;
-        double* hist = tpHistory[(size_t) c].data();
-        double* in = hist + keep;
+        const double* input;
+        double* shelfState;
+        double* highPassState;
+        double* energy;
+    };
 
-        auto peak = blockPeak[(size_t) c];
-        for (int i = 0; i < numSamples; ++i)
+    // The interpolator's phases reversed, so that output p of input i is sum_j taps[p][j] * x[i + j],
+    // where x[i + 11] is the newest sample.
+    struct ReversedTaps
+    {
+        double taps[4][12];
+
+        constexpr ReversedTaps() : taps()
         {
-            const double v = x[i];
-            in[i] = v;
+            for (int p = 0; p < 4; ++p)
+                for (int j = 0; j < 12; ++j)
+                    taps[p][j] = interpolator[p][11 - j];
+        }
+    };
+    constexpr ReversedTaps reversed;
+
+    void widenPortable (const float* in, double* out, int n, double& peak) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = in[i];
+            out[i] = v;
             const auto a = std::abs (v);
             if (a > peak)
                 peak = a;
         }
-        blockPeak[(size_t) c] = peak;
+    }
 
-        // K-weighting: two direct-form-I sections, then the squared output into the sub-block sum.
-        auto& s1 = shelfState[(size_t) c];
-        auto& s2 = highPassState[(size_t) c];
-        double x1 = s1[0], x2 = s1[1], y1 = s1[2], y2 = s1[3];
-        double u1 = s2[0], u2 = s2[1], z1 = s2[2], z2 = s2[3];
-        double energy = channelEnergy[(size_t) c];
-        for (int i = 0; i < numSamples; ++i)
+    void kWeightPortable (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
+                          const FilterLane* lanes, int numLanes, int n) noexcept
+    {
+        for (int l = 0; l < numLanes; ++l)
         {
-            const double v = in[i];
-            const double y = shelf.b0 * v + shelf.b1 * x1 + shelf.b2 * x2 - shelf.a1 * y1 - shelf.a2 * y2;
-            x2 = x1; x1 = v; y2 = y1; y1 = y;
-            const double z = highPass.b0 * y + highPass.b1 * u1 + highPass.b2 * u2 - highPass.a1 * z1 - highPass.a2 * z2;
-            u2 = u1; u1 = y; z2 = z1; z1 = z;
-            energy += z * z;
+            const auto& lane = lanes[l];
+            double x1 = lane.shelfState[0], x2 = lane.shelfState[1], y1 = lane.shelfState[2], y2 = lane.shelfState[3];
+            double u1 = lane.highPassState[0], u2 = lane.highPassState[1], z1 = lane.highPassState[2], z2 = lane.highPassState[3];
+            double energy = *lane.energy;
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = lane.input[i];
+                const double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
+                x2 = x1; x1 = x; y2 = y1; y1 = y;
+                const double z = h.b0 * y + h.b1 * u1 + h.b2 * u2 - h.a1 * z1 - h.a2 * z2;
+                u2 = u1; u1 = y; z2 = z1; z1 = z;
+                energy += z * z;
+            }
+            lane.shelfState[0] = x1; lane.shelfState[1] = x2; lane.shelfState[2] = y1; lane.shelfState[3] = y2;
+            lane.highPassState[0] = u1; lane.highPassState[1] = u2; lane.highPassState[2] = z1; lane.highPassState[3] = z2;
+            *lane.energy = energy;
         }
-        s1 = { x1, x2, y1, y2 };
-        s2 = { u1, u2, z1, z2 };
-        channelEnergy[(size_t) c] = energy;
+    }
 
-        // True peak: the four interpolated values for every input sample; the input itself is not compared.
-        auto highest = truePeakHighest[(size_t) c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double* newest = in + i;
+    // x points at the oldest of the 11 samples ahead of the n new ones.
+    double truePeakPortable (const double* x, int n, double highest) noexcept
+    {
+        for (int i = 0; i < n; ++i)
             for (int p = 0; p < 4; ++p)
             {
                 double y = 0.0;
-                for (int t = 0; t < tpTaps; ++t)
-                    y += interpolator[p][t] * newest[-t];
+                for (int t = 0; t < 12; ++t)
+                    y += interpolator[p][t] * x[i + 11 - t];
                 const auto a = std::abs (y);
                 if (a > highest)
                     highest = a;
             }
-        }
-        truePeakHighest[(size_t) c] = highest;
-        std::memmove (hist, hist + numSamples, sizeof (double) * keep);
+        return highest;
     }
 
-    if (numChannels == 2)
+    void correlatePortable (const double* l, const double* r, int n, double a,
+                            double& lr, double& ll, double& rr) noexcept
     {
-        const float* l = channelData[0] + offset;
-        const float* r = channelData[1] + offset;
-        double lr = avgLR, ll = avgLL, rr = avgRR;
-        const double a = alpha;
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < n; ++i)
         {
             const double L = l[i], R = r[i];
             lr += (L * R - lr) * a;
             ll += (L * L - ll) * a;
             rr += (R * R - rr) * a;
         }
-        avgLR = lr; avgLL = ll; avgRR = rr;
+    }
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+ #define TONNIKA_AVX2_KERNELS 1
+ #define TONNIKA_AVX2 __attribute__ ((target ("avx2,fma")))
+
+    TONNIKA_AVX2 void widenAvx2 (const float* in, double* out, int n, double& peak) noexcept
+    {
+        const auto signMask = _mm256_set1_pd (-0.0);
+        auto highest = _mm256_set1_pd (peak);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto v = _mm256_cvtps_pd (_mm_loadu_ps (in + i));
+            _mm256_storeu_pd (out + i, v);
+            highest = _mm256_max_pd (_mm256_andnot_pd (signMask, v), highest);   // a NaN leaves the peak alone
+        }
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, highest);
+        for (auto v : lanes)
+            if (v > peak)
+                peak = v;
+        widenPortable (in + i, out + i, n - i, peak);
+    }
+
+    TONNIKA_AVX2 void kWeightAvx2 (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
+                                   const FilterLane* lanes, int numLanes, int n) noexcept
+    {
+        // Unused lanes repeat lane 0 and are not written back.
+        const FilterLane* lane[4];
+        for (int l = 0; l < 4; ++l)
+            lane[l] = lanes + (l < numLanes ? l : 0);
+
+        // The states, one vector per state variable with a lane per signal.
+        alignas (32) double in[9][4];
+        for (int l = 0; l < 4; ++l)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                in[k][l] = lane[l]->shelfState[k];
+                in[4 + k][l] = lane[l]->highPassState[k];
+            }
+            in[8][l] = *lane[l]->energy;
+        }
+        auto x1 = _mm256_load_pd (in[0]), x2 = _mm256_load_pd (in[1]), y1 = _mm256_load_pd (in[2]), y2 = _mm256_load_pd (in[3]);
+        auto u1 = _mm256_load_pd (in[4]), u2 = _mm256_load_pd (in[5]), z1 = _mm256_load_pd (in[6]), z2 = _mm256_load_pd (in[7]);
+        auto energy = _mm256_load_pd (in[8]);
+
+        const auto sb0 = _mm256_set1_pd (s.b0), sb1 = _mm256_set1_pd (s.b1), sb2 = _mm256_set1_pd (s.b2);
+        const auto sa1 = _mm256_set1_pd (s.a1), sa2 = _mm256_set1_pd (s.a2);
+        const auto hb0 = _mm256_set1_pd (h.b0), hb1 = _mm256_set1_pd (h.b1), hb2 = _mm256_set1_pd (h.b2);
+        const auto ha1 = _mm256_set1_pd (h.a1), ha2 = _mm256_set1_pd (h.a2);
+        const double* in0 = lane[0]->input;
+        const double* in1 = lane[1]->input;
+        const double* in2 = lane[2]->input;
+        const double* in3 = lane[3]->input;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = _mm256_set_pd (in3[i], in2[i], in1[i], in0[i]);
+            // The feedback terms come last, a2 before a1, so only one fused step waits on the
+            // previous output.
+            auto y = _mm256_fmadd_pd (sb2, x2, _mm256_fmadd_pd (sb1, x1, _mm256_mul_pd (sb0, x)));
+            y = _mm256_fnmadd_pd (sa1, y1, _mm256_fnmadd_pd (sa2, y2, y));
+            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            auto z = _mm256_fmadd_pd (hb2, u2, _mm256_fmadd_pd (hb1, u1, _mm256_mul_pd (hb0, y)));
+            z = _mm256_fnmadd_pd (ha1, z1, _mm256_fnmadd_pd (ha2, z2, z));
+            u2 = u1; u1 = y; z2 = z1; z1 = z;
+            energy = _mm256_fmadd_pd (z, z, energy);
+        }
+
+        alignas (32) double out[9][4];
+        const __m256d states[9] = { x1, x2, y1, y2, u1, u2, z1, z2, energy };
+        for (int k = 0; k < 9; ++k)
+            _mm256_store_pd (out[k], states[k]);
+        for (int l = 0; l < numLanes; ++l)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                lanes[l].shelfState[k] = out[k][l];
+                lanes[l].highPassState[k] = out[4 + k][l];
+            }
+            *lanes[l].energy = out[8][l];
+        }
+    }
+
+    // Four consecutive outputs of each phase at a time; each phase's sum is split in two halves
+    // so that the additions do not all wait on one another.
+    TONNIKA_AVX2 double truePeakAvx2 (const double* x, int n, double highest) noexcept
+    {
+        const auto signMask = _mm256_set1_pd (-0.0);
+        auto top = _mm256_set1_pd (highest);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            __m256d a[4], b[4];
+            for (int p = 0; p < 4; ++p)
+            {
+                a[p] = _mm256_setzero_pd();
+                b[p] = _mm256_setzero_pd();
+            }
+            for (int j = 0; j < 6; ++j)
+            {
+                const auto va = _mm256_loadu_pd (x + i + j);
+                const auto vb = _mm256_loadu_pd (x + i + j + 6);
+                for (int p = 0; p < 4; ++p)
+                {
+                    a[p] = _mm256_fmadd_pd (_mm256_set1_pd (reversed.taps[p][j]), va, a[p]);
+                    b[p] = _mm256_fmadd_pd (_mm256_set1_pd (reversed.taps[p][j + 6]), vb, b[p]);
+                }
+            }
+            for (int p = 0; p < 4; ++p)
+                top = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_add_pd (a[p], b[p])), top);
+        }
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, top);
+        for (auto v : lanes)
+            if (v > highest)
+                highest = v;
+        return truePeakPortable (x + i, n - i, highest);
+    }
+
+    // The averages as avg = avg * k + a * product with k = 1 - a, four samples per step:
+    // avg' = k^4 avg + a (k^3 p0 + k^2 p1 + k p2 + p3), so only one fused step per four samples waits
+    // on the previous value.
+    TONNIKA_AVX2 void correlateAvx2 (const double* l, const double* r, int n, double a,
+                                     double& lr, double& ll, double& rr) noexcept
+    {
+        const auto k = 1.0 - a;
+        const auto weights = _mm256_set_pd (a, a * k, a * k * k, a * k * k * k);
+        const auto k4 = _mm256_set1_pd (k * k * k * k);
+        auto avg = _mm256_set_pd (0.0, rr, ll, lr);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto vl = _mm256_loadu_pd (l + i), vr = _mm256_loadu_pd (r + i);
+            const auto plr = _mm256_mul_pd (_mm256_mul_pd (vl, vr), weights);
+            const auto pll = _mm256_mul_pd (_mm256_mul_pd (vl, vl), weights);
+            const auto prr = _mm256_mul_pd (_mm256_mul_pd (vr, vr), weights);
+            const auto pairs = _mm256_hadd_pd (plr, pll);                        // lr01 ll01 lr23 ll23
+            const auto rightPairs = _mm256_hadd_pd (prr, _mm256_setzero_pd());  // rr01 0 rr23 0
+            const auto sums = _mm256_add_pd (_mm256_permute2f128_pd (pairs, rightPairs, 0x20),
+                                             _mm256_permute2f128_pd (pairs, rightPairs, 0x31));
+            avg = _mm256_fmadd_pd (avg, k4, sums);
+        }
+        alignas (32) double out[4];
+        _mm256_store_pd (out, avg);
+        lr = out[0];
+        ll = out[1];
+        rr = out[2];
+        for (; i < n; ++i)
+        {
+            const double L = l[i], R = r[i];
+            lr = lr * k + a * (L * R);
+            ll = ll * k + a * (L * L);
+            rr = rr * k + a * (R * R);
+        }
+    }
+
+    bool detectVectorKernels() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
+#else
+    bool detectVectorKernels() noexcept { return false; }
+#endif
+
+    std::atomic<bool>& vectorKernelsOn()
+    {
+        static std::atomic<bool> on { detectVectorKernels() };
+        return on;
+    }
+}
+
+bool MeterEngine::vectorKernelsAvailable() noexcept
+{
+    static const bool available = detectVectorKernels();
+    return available;
+}
+
+void MeterEngine::useVectorKernels (bool shouldUse) noexcept
+{
+    vectorKernelsOn().store (shouldUse && vectorKernelsAvailable());
+}
+
+void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const float* const* channelData,
+                                  int offset, int n) noexcept
+{
+#if TONNIKA_AVX2_KERNELS
+    const bool vector = vectorKernelsOn().load (std::memory_order_relaxed);
+    const auto widen = vector ? widenAvx2 : widenPortable;
+    const auto kWeight = vector ? kWeightAvx2 : kWeightPortable;
+    const auto truePeak = vector ? truePeakAvx2 : truePeakPortable;
+    const auto correlate = vector ? correlateAvx2 : correlatePortable;
+#else
+    const auto widen = widenPortable;
+    const auto kWeight = kWeightPortable;
+    const auto truePeak = truePeakPortable;
+    const auto correlate = correlatePortable;
+#endif
+
+    FilterLane lanes[3];
+    int numLanes = 0;
+    for (int c = 0; c < e.numChannels; ++c)
+    {
+        double* in = e.widened[(size_t) c].data() + history;
+        widen (channelData[c] + offset, in, n, e.blockPeak[(size_t) c]);
+        lanes[numLanes++] = { in, e.shelfState[(size_t) c].data(), e.highPassState[(size_t) c].data(),
+                              &e.channelEnergy[(size_t) c] };
+    }
+
+    if (monoSum != nullptr)
+    {
+        // The half-sum in single precision, as a file summed to mono would hold it.
+        const float* l = channelData[0] + offset;
+        const float* r = channelData[e.numChannels == 2 ? 1 : 0] + offset;
+        double* in = monoSum->widened[0].data() + history;
+        for (int i = 0; i < n; ++i)
+            in[i] = (double) ((l[i] + r[i]) * 0.5f);
+        lanes[numLanes++] = { in, monoSum->shelfState[0].data(), monoSum->highPassState[0].data(),
+                              &monoSum->channelEnergy[0] };
+    }
+
+    kWeight (e.shelf, e.highPass, lanes, numLanes, n);
+
+    if (e.loudnessOnly)
+        return;
+
+    if (e.numChannels == 2)
+        correlate (e.widened[0].data() + history, e.widened[1].data() + history, n, e.alpha,
+                   e.avgLR, e.avgLL, e.avgRR);
+
+    for (int c = 0; c < e.numChannels; ++c)
+    {
+        auto* w = e.widened[(size_t) c].data();
+        e.truePeakHighest[(size_t) c] = truePeak (w, n, e.truePeakHighest[(size_t) c]);
+        std::memmove (w, w + n, sizeof (double) * history);
     }
 }
 

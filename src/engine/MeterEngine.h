@@ -8,7 +8,7 @@
 
 // The per-file DSP for one or two channels at one sample rate: BS.1770 loudness with
 // histogram gating and loudness range, sample and 4x true peak, phase correlation.
-// prepare() allocates everything; processBlock() never allocates.
+// All storage is allocated on construction; nothing is allocated while processing.
 class MeterEngine
 {
 public:
@@ -45,7 +45,8 @@ public:
     MeterEngine();
 
     // channels is 1 or 2. Sets up the filters for the rate and empties every state.
-    void prepare (double sampleRate, int channels);
+    // A loudness-only engine (the mono sum's) skips the peaks and the correlation, which nobody reads.
+    void prepare (double sampleRate, int channels, bool loudnessOnly = false);
 
     // channelData holds two pointers (the same one twice for one channel); channels above 2 count as 2.
     // Updates the per-block readings: momentary, short-term, block peaks, true peaks, correlation.
@@ -56,6 +57,12 @@ public:
     void process (const float* const* channelData, int numSamples) noexcept;
     void endBlock (MeterReadings& readings) const noexcept;
 
+    // Runs a two-channel engine on the samples and a one-channel engine (prepared for the same rate)
+    // on their half-sum, formed per sample in single precision, K-weighting all three signals side by
+    // side. Gives the same readings as process() on each engine with the half-sum as the mono input.
+    static void processWithMonoSum (MeterEngine& stereo, MeterEngine& monoSum,
+                                    const float* const* channelData, int numSamples) noexcept;
+
     // Integrated loudness and loudness range. They need a pass over the histograms, and depend on
     // nothing else, so the driver asks for them once, after the last block.
     void computeGatedReadings (MeterReadings& readings) const;
@@ -64,20 +71,29 @@ public:
     const uint32_t* shortTermHistogram() const noexcept { return shortTermBins.data(); }
     uint64_t shortTermCount() const noexcept { return shortTermValues; }
 
+    // The vector kernels run where the processor has them (AVX2 with FMA); the portable ones
+    // otherwise. Tests switch between them to compare the two.
+    static bool vectorKernelsAvailable() noexcept;
+    static void useVectorKernels (bool shouldUse) noexcept;
+
 private:
     static constexpr int tpTaps = 12;
+    static constexpr int history = tpTaps - 1;   // input samples the interpolator looks back
     static constexpr int chunkSize = 1024;
 
-    void processSegment (const float* const* channelData, int offset, int numSamples) noexcept;
+    static void processSegment (MeterEngine& engine, MeterEngine* monoSum, const float* const* channelData,
+                                int offset, int numSamples) noexcept;
+    void countSamples (int numSamples) noexcept;
     void completeSubBlock() noexcept;
     double windowLoudness (int subBlocks) const noexcept;
 
     int numChannels = 1;
+    bool loudnessOnly = false;
     double rate = 48000.0;
 
-    // Loudness
+    // Loudness. Per channel: the two sections' states (x1, x2, y1, y2) and the sub-block's energy.
     Biquad shelf, highPass;
-    std::array<std::array<double, 4>, 2> shelfState {}, highPassState {};   // x1, x2, y1, y2
+    std::array<std::array<double, 4>, 2> shelfState {}, highPassState {};
     std::array<double, 2> channelEnergy {};
     int subBlockLength = 4800;
     int subBlockFill = 0;
@@ -88,8 +104,9 @@ private:
     uint64_t shortTermValues = 0;
     double momentary = missingLevel, shortTerm = missingLevel;
 
-    // Peaks: the last tpTaps - 1 input samples of each channel (oldest first) ahead of the chunk being read.
-    std::array<std::vector<double>, 2> tpHistory;
+    // Each channel's input widened to double, behind the last `history` samples of the previous piece:
+    // the true-peak interpolator's ring, laid out so the kernels read it straight.
+    std::array<std::vector<double>, 2> widened;
     std::array<double, 2> truePeakHighest {};
     std::array<double, 2> blockPeak {};
 
