@@ -27,6 +27,7 @@ namespace
                                                  seconds, -20.0 - (i % 5), 8000.0, 16).getFullPathName());
             }
             panel = std::make_unique<MainComponent> (folder.getFile ("settings.json"));
+            panel->setMeasurer (paneltest::slowedMeasurer());
         }
 
         void TearDown() override { panel.reset(); }

@@ -40,6 +40,21 @@ namespace paneltest
         return file;
     }
 
+    // The real driver, slowed by a millisecond per 100 ms block, so that stops land inside files
+    // however fast the engine gets.
+    inline MainComponent::Measurer slowedMeasurer()
+    {
+        return [] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                   const std::function<bool (double)>& progress)
+        {
+            return measureFile (path, formats, threshold, [&progress] (double fraction)
+            {
+                juce::Thread::sleep (1);
+                return progress (fraction);
+            });
+        };
+    }
+
     // A measurer that holds every file until the gate opens, answering the worker's cancel checks
     // meanwhile like a file that takes long to read; then it measures with the real driver.
     // It must outlive the panel it is given to.
