@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The whole content of the main window: the header, the three pages (Files, Loudness, Levels)
