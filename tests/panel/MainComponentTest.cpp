@@ -291,6 +291,52 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
 }
 
+// The clicks go through the table's own row handling, as a pointer's would.
+TEST_F (PanelTest, ClicksOnTableRows)
+{
+    show();
+    loadAndWait ({ paneltest::writeSine (folder, "one.wav", 0.3, -12.0).getFullPathName(),
+                   paneltest::writeSine (folder, "two.wav", 0.3, -12.0).getFullPathName() });
+    auto& table = panel->getFileTable();
+    auto* row = table.getComponentForRowNumber (1);
+    ASSERT_NE (row, nullptr);
+
+    auto clickOnRow = [] (juce::Component* r, int clicks, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        r->mouseDown (clickOn (*r, clicks, mods));
+        r->mouseUp (clickOn (*r, clicks, mods));
+        if (clicks == 2)
+            r->mouseDoubleClick (clickOn (*r, clicks, mods));
+    };
+    auto click = [&] (int clicks, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        clickOnRow (row, clicks, mods);
+    };
+
+    click (1);
+    EXPECT_TRUE (table.isRowSelected (1));
+    EXPECT_EQ (panel->getFileNameLabel().getText(), "two.wav");
+    click (1);
+    EXPECT_EQ (table.getNumSelectedRows(), 0);
+    EXPECT_EQ (panel->getFileNameLabel().getText(), "");
+    click (1);
+    EXPECT_TRUE (table.isRowSelected (1));
+
+    // A right click does not deselect.
+    click (1, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (table.isRowSelected (1));
+
+    // A double click on an unselected row: the Loudness page opens on it; the row ends unselected.
+    auto* other = table.getComponentForRowNumber (0);
+    ASSERT_NE (other, nullptr);
+    clickOnRow (other, 1);
+    clickOnRow (other, 2);
+    EXPECT_EQ (table.getNumSelectedRows(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getCurrentPage() == 1; }, 2000));
+    EXPECT_EQ (panel->getFileNameLabel().getText(), "one.wav");
+    EXPECT_EQ (panelSize(), juce::Point<int> (860, 520));
+}
+
 TEST_F (PanelTest, CountsContinueAcrossBatches)
 {
     show();
