@@ -159,9 +159,9 @@ namespace
                 std::unique_lock<std::mutex> lock (mutex);
                 while (! results[i])
                 {
-                    finished.wait_for (lock, std::chrono::milliseconds (200));
                     if (showProgress)
                         write (stderr, progressLine());
+                    finished.wait_for (lock, std::chrono::milliseconds (200));
                 }
                 auto record = std::move (*results[i]);
                 results[i].reset();

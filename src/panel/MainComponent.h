@@ -1,16 +1,180 @@
 #pragma once
 
+#include "app/AppSettings.h"
+#include "engine/FileMeasurement.h"
+#include "panel/PanelLayout.h"
+#include "style/ResizeButton.h"
+#include "style/TransportButton.h"
+#include "style/VintageLookAndFeel.h"
+#include "style/VintageRotarySlider.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainComponent : public juce::Component
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The whole content of the main window: the header, the three pages (Files, Loudness, Levels)
+// and their controls, the file table, and the background queue that measures the loaded files.
+//
+// Threads: everything here runs on the message thread except `run`, the one measuring thread.
+// `listLock` guards `pendingPaths`, `measuredFiles` and `workerActive`; it is held only briefly
+// and never while a file is measured. Records are deleted only on the message thread, after the
+// worker has been stopped and no page shows them any more.
+class MainComponent : public juce::Component,
+                      public juce::KeyListener,
+                      public juce::TableListBoxModel,
+                      private juce::Thread,
+                      private juce::Timer
 {
 public:
-    MainComponent();
+    // `settingsFile` is where the target, threshold and last folder are read from and saved to.
+    explicit MainComponent (const juce::File& settingsFile = AppSettings::settingsFile());
     ~MainComponent() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+
+    // TableListBoxModel
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+
+    // The measurement queue. Message thread only.
+    void enqueuePaths (const juce::StringArray& fullPaths);
+    void removeSelectedRows();
+    void clearAll();
+    bool isMeasuring() const { return isThreadRunning(); }
+
+    // How the worker measures one file: measureFile unless a test puts a gated one here.
+    // Set it only while nothing is being measured.
+    using Measurer = std::function<FileMeasurement (const juce::String& path, juce::AudioFormatManager&,
+                                                    double truePeakThreshold,
+                                                    const std::function<bool (double)>& progress)>;
+    void setMeasurer (Measurer newMeasurer);
+
+    // The record shown in `row`, or null. Message thread only: the pointer stays valid until
+    // the next REMOVE or CLEAR ALL.
+    const FileMeasurement* getMeasuredFile (int row) const;
+
+    // The only ways the target and threshold change after start-up.
+    void setTarget (double lufs);
+    void setThreshold (double dbtp);
+    double getTarget() const { return settings.target; }
+    double getThreshold() const { return settings.threshold; }
+
+    void setWindowScale (float preset);
+    float getUiScale() const { return uiScale; }
+    float getRequestedScale() const { return requestedScale; }
+    int getCurrentPage() const { return currentPage; }
+    const juce::String& getSerialNumber() const { return serialNumber; }
+
+    // Children, reachable for tests and for the code that wires in the other windows.
+    juce::ComboBox& getPageSelector() { return pageSelector; }
+    juce::TableListBox& getFileTable() { return fileTable; }
+    juce::TextButton& getLoadButton() { return loadButton; }
+    juce::Label& getStatusLabel() { return statusLabel; }
+    juce::Label& getTargetBox() { return targetBox; }
+    juce::Label& getThresholdBox() { return thresholdBox; }
+    juce::Label& getTargetKnobBox() { return targetKnobBox; }
+    juce::Label& getThresholdKnobBox() { return thresholdKnobBox; }
+    juce::Slider& getTargetKnob() { return targetKnob; }
+    juce::Slider& getThresholdKnob() { return thresholdKnob; }
+    juce::ProgressBar& getProgressBar() { return progressBar; }
+    juce::Component& getLoudnessPage() { return loudnessPage; }
+    juce::Component& getLevelsPage() { return levelsPage; }
+    juce::Label& getFileNameLabel() { return fileNameLabel; }
+    ResizeButton& getResizeButton() { return resizeButton; }
+    void showSizeMenu();
+
 private:
+    void run() override;
+    void timerCallback() override;
+
+    // Construction steps.
+    void configureChildren();
+    void addTableColumns();
+
+    // Pages and layout.
+    void applyPage();
+    void layOutChildren();
+    juce::Component* childFor (panellayout::Child);
+
+    // Size presets.
+    const juce::Displays::Display* findDisplay() const;
+    juce::Point<double> coordinateFactors (const juce::Displays::Display&) const;
+    void fitToScreen();
+
+    // Queue.
+    void launchLoadDialog();
+    void startWorkerIfIdle();
+    void stopWorker();
+    void refreshFileList();
+    void updateStatus();
+
+    // Selection.
+    void selectFile (int index);
+
+    // Values.
+    void typedTarget (const juce::Label&);
+    void typedThreshold (const juce::Label&);
+    void refreshValueBoxes();
+    void saveSettings();
+
+    std::vector<panellayout::Caption> sectionPanels;
+    VintageLookAndFeel lookAndFeel;
+    juce::AudioFormatManager formatManager;
+
+    juce::Label creditLabel;
+    juce::ComboBox pageSelector;
+    juce::TextButton helpButton { "Help" };
+    juce::TextButton loadButton { "LOAD" }, removeButton { "REMOVE" }, clearAllButton { "CLEAR ALL" };
+    juce::TableListBox fileTable { "files", this };
+    // The analysis pages are drawn by their own classes; these hold their place and size.
+    juce::Component loudnessPage, levelsPage;
+    juce::TextButton reportButton { "REPORT" };
+    juce::Label fileNameLabel;
+    TransportButton rewindButton { 0 }, stopButton { 1 }, playButton { 2 };
+    juce::TextButton printOutButton { "PRINT OUT" };
+    juce::ComboBox reportKindBox, speedBox;
+    VintageRotarySlider targetKnob;
+    juce::Label targetKnobBox;
+    VintageRotarySlider thresholdKnob;
+    juce::Label thresholdKnobBox;
+    juce::Label targetBox, thresholdBox;
+    juce::Label statusLabel;
+    double measureProgress = 0.0;   // what the bar shows; copied from workerProgress by the timer
+    juce::ProgressBar progressBar { measureProgress };
+
+    juce::CriticalSection listLock;
+    juce::StringArray pendingPaths;
+    juce::OwnedArray<FileMeasurement> measuredFiles;
+    bool workerActive = false;      // under listLock: a worker has been started and has not decided to end
+    std::atomic<int> measuredCount { 0 }, queuedTotal { 0 };
+    std::atomic<bool> cancelRequested { false };
+    std::atomic<double> workerProgress { 0.0 };
+    std::atomic<double> workerThreshold { AppSettings::defaultThreshold };
+    Measurer measurer;
+
+    int currentPage = panellayout::filesPage;
+    juce::File settingsFile;
+    AppSettings settings;
+    juce::String lastFolder;
+    juce::String serialNumber;
+    ResizeButton resizeButton;
+    float uiScale = 1.0f, requestedScale = 1.0f;
+    bool firstTickDone = false, fitPending = false;
+
+    int selectedFileIndex = -1, lastClickedRow = -1;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Component::SafePointer<MainComponent> self { this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -126,6 +126,7 @@ TEST_F (MeasureTool, TableAndFailures)
     EXPECT_EQ (ok.status, 0) << ok.err;
     EXPECT_TRUE (ok.out.contains (name)) << ok.out;
     EXPECT_TRUE (ok.out.contains ("Integrated"));
+    EXPECT_TRUE (ok.err.isEmpty()) << ok.err;   // no progress line when stderr is not a terminal
     EXPECT_EQ (ok.out.trim().upToFirstOccurrenceOf ("\n", false, false).contains ("File"), true);
 
     const auto failed = measurer ("tone.wav junk.wav missing.flac");
@@ -158,4 +159,17 @@ TEST_F (MeasureTool, UsageErrors)
     // "--" ends the options, so a file may start with a dash.
     ASSERT_TRUE (temp->getFile ("tone.wav").copyFileTo (temp->getFile ("-dash.wav")));
     EXPECT_EQ (measurer ("-- -dash.wav").status, 0);
+}
+
+TEST_F (MeasureTool, ProgressLineOnATerminal)
+{
+    if (testaudio::run ("command -v script >/dev/null") != 0)
+        GTEST_SKIP() << "script(1) is missing: no terminal to run in";
+
+    // script(1) runs the measurer with a terminal for both streams and copies what it shows.
+    const auto shown = temp->getFile ("terminal.txt");
+    const auto status = testaudio::run ("cd '" + temp->get().getFullPathName() + "' && script -qec \"'" TONNIKA_BINARY_DIR
+                                        "/tonnika-measure' tone.wav\" /dev/null >'" + shown.getFullPathName() + "'");
+    EXPECT_EQ (status, 0);
+    EXPECT_TRUE (shown.loadFileAsString().contains ("Measuring 1 file")) << shown.loadFileAsString();
 }

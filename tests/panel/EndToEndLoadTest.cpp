@@ -1,0 +1,164 @@
+#include "PanelTestHelpers.h"
+
+#include "app/AppSettings.h"
+#include "panel/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+using paneltest::pumpUntil;
+
+// The real application, driven from outside as a user would: LOAD, pick three files in the
+// native dialog, wait for the measurement. The application runs with HOME in a temporary folder.
+//
+// The application is watched through screenshots: its status line and its table are compared with
+// the same panel built inside this test and given the same three files.
+namespace
+{
+    // A display of its own, so that windows of tests running alongside cannot cover the
+    // application's window while it is clicked and photographed.
+    class PrivateDisplay
+    {
+    public:
+        PrivateDisplay()
+        {
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+                                juce::ChildProcess::wantStdOut))
+                return;
+            juce::String number;
+            char c = 0;
+            while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+                number += c;
+            if (number.containsOnly ("0123456789") && number.isNotEmpty())
+                name = ":" + number;
+        }
+
+        ~PrivateDisplay() { server.kill(); }
+
+        const juce::String& getName() const { return name; }
+
+        // Runs a command on this display and returns what it printed.
+        juce::String run (const juce::StringArray& command, int timeoutMs = 40000) const
+        {
+            juce::StringArray args { "env", "DISPLAY=" + name };
+            args.addArray (command);
+            juce::ChildProcess p;
+            if (! p.start (args, juce::ChildProcess::wantStdOut))
+                return {};
+            auto out = p.readAllProcessOutput();
+            p.waitForProcessToFinish (timeoutMs);
+            return out.trim();
+        }
+
+        // Waits for a window whose name matches `pattern`; returns its id or "".
+        juce::String waitForWindow (const juce::String& pattern) const
+        {
+            return run ({ "timeout", "30", "xdotool", "search", "--sync", "--name", pattern })
+                       .upToFirstOccurrenceOf ("\n", false, false);
+        }
+
+        juce::Image screenshotOf (const juce::String& windowId, const juce::File& png) const
+        {
+            png.deleteFile();
+            run ({ "import", "-window", windowId, png.getFullPathName() });
+            return juce::ImageFileFormat::loadFrom (png);
+        }
+
+    private:
+        juce::ChildProcess server;
+        juce::String name;
+    };
+
+    bool installed (const char* program)
+    {
+        juce::ChildProcess p;
+        return p.start (juce::StringArray { "which", program }) && p.readAllProcessOutput().trim().isNotEmpty();
+    }
+
+    // Mean absolute difference per channel over `area`, or a large number when sizes differ.
+    double difference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        if (! a.isValid() || ! b.isValid() || ! a.getBounds().contains (area) || ! b.getBounds().contains (area))
+            return 1.0e9;
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                     + std::abs (p.getBlue() - q.getBlue());
+            }
+        return sum / (3.0 * area.getWidth() * area.getHeight());
+    }
+}
+
+TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
+{
+    if (! installed ("zenity") || ! installed ("xdotool") || ! installed ("Xvfb") || ! installed ("import"))
+        GTEST_SKIP() << "needs zenity, xdotool, Xvfb and ImageMagick";
+
+    testaudio::TempFolder home;
+    const auto music = home.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    testaudio::TempFolder scratch;
+    // In the dialog's order (by name), which is the order of the rows.
+    juce::StringArray paths;
+    for (auto [name, level] : { std::pair { "one.wav", -9.0 }, { "three.wav", 0.0 }, { "two.wav", -24.0 } })
+    {
+        auto written = paneltest::writeSine (scratch, name, 1.5, level);
+        ASSERT_TRUE (written.copyFileTo (music.getChildFile (name)));
+        paths.add (music.getChildFile (name).getFullPathName());
+    }
+
+    // The reference: the same panel in this process, with the same files.
+    MainComponent reference (scratch.getFile ("settings.json"));
+    reference.setSize (1000, 520);
+    const auto idleStatus = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
+    reference.enqueuePaths (paths);
+    ASSERT_TRUE (pumpUntil ([&] { return reference.getStatusLabel().getText() == "3 files measured."; }, 60000));
+    reference.repaint();
+    const auto expected = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
+    const juce::Rectangle<int> statusArea (54, 468, 220, 22), tableArea (54, 112, 892, 326);
+
+    PrivateDisplay display;
+    ASSERT_TRUE (display.getName().isNotEmpty()) << "no display of its own";
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
+                              "DISPLAY=" + display.getName(),
+                              juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
+
+    const auto window = display.waitForWindow ("^Tonnika Offline$");
+    ASSERT_TRUE (window.isNotEmpty());
+    paneltest::pump (1000); // first tick and first paint
+
+    const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-end-to-end.png");
+    const auto before = display.screenshotOf (window, screenshot);
+    ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (0, 0, 1000, 520)) << "the window is not at Medium";
+    // The comparison can tell the two states apart.
+    EXPECT_LT (difference (before, idleStatus, statusArea), 1.0);
+    EXPECT_GT (difference (before, expected, statusArea), 1.0);
+
+    // LOAD sits at 54, 80 (74 x 22).
+    display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
+    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty());
+    paneltest::pump (2500); // let the dialog list the folder
+    display.run ({ "xdotool", "windowfocus", "--sync", dialog });
+    display.run ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
+    paneltest::pump (300);
+    display.run ({ "xdotool", "key", "--window", dialog, "Return" });
+
+    juce::Image after;
+    const auto measured = pumpUntil ([&]
+    {
+        paneltest::pump (300);
+        after = display.screenshotOf (window, screenshot);
+        return difference (after, expected, statusArea) < 1.0;
+    }, 60000);
+
+    EXPECT_TRUE (measured) << "the status never read \"3 files measured.\"";
+    EXPECT_LT (difference (after, expected, tableArea), 1.0) << "the rows differ from the reference";
+    EXPECT_EQ (AppSettings::load (AppSettings::settingsFile (home.get().getChildFile (".config"))).lastFolder,
+               music.getFullPathName());
+}

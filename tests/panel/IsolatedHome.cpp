@@ -1,0 +1,28 @@
+#include "support/TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // Every panel test runs with HOME in a folder of its own, so nothing here can read or write
+    // the real user's settings, music folder or first-run marker.
+    class IsolatedHome : public testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            home = std::make_unique<testaudio::TempFolder>();
+            setenv ("HOME", home->get().getFullPathName().toRawUTF8(), 1);
+            unsetenv ("XDG_CONFIG_HOME");
+        }
+
+        void TearDown() override { home.reset(); }
+
+    private:
+        std::unique_ptr<testaudio::TempFolder> home;
+    };
+
+    [[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment (new IsolatedHome);
+}

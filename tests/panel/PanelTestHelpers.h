@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/MeasureFile.h"
+#include "panel/MainComponent.h"
+#include "support/MessagePump.h"
+#include "support/TestAudio.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+
+namespace paneltest
+{
+    using messagepump::pumpUntil;
+    inline void pump (int ms) { messagepump::pumpFor (ms); }
+
+    // A stereo 1 kHz sine of `seconds` at `peakDb` dBFS, written as WAV (32 bits: float).
+    inline juce::File writeSine (const testaudio::TempFolder& folder, const juce::String& name,
+                                 double seconds, double peakDb, double sampleRate = 48000.0, int bits = 32)
+    {
+        testaudio::Channels ch (2);
+        testaudio::appendSine (ch, sampleRate, seconds, 1000.0, testaudio::dbToGain (peakDb));
+        auto file = folder.getFile (name);
+        testaudio::writeWav (file, ch, sampleRate, bits);
+        return file;
+    }
+
+    inline juce::File writeSilence (const testaudio::TempFolder& folder, const juce::String& name, double seconds)
+    {
+        testaudio::Channels ch (2);
+        testaudio::appendSilence (ch, 48000.0, seconds);
+        auto file = folder.getFile (name);
+        testaudio::writeWav (file, ch, 48000.0, 16);
+        return file;
+    }
+
+    inline juce::File writeGarbage (const testaudio::TempFolder& folder, const juce::String& name)
+    {
+        auto file = folder.getFile (name);
+        file.replaceWithText ("RIFF this is not audio at all");
+        return file;
+    }
+
+    // The real driver, slowed by a millisecond per 100 ms block, so that stops land inside files
+    // however fast the engine gets.
+    inline MainComponent::Measurer slowedMeasurer()
+    {
+        return [] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                   const std::function<bool (double)>& progress)
+        {
+            return measureFile (path, formats, threshold, [&progress] (double fraction)
+            {
+                juce::Thread::sleep (1);
+                return progress (fraction);
+            });
+        };
+    }
+
+    // A measurer that holds every file until the gate opens, answering the worker's cancel checks
+    // meanwhile like a file that takes long to read; then it measures with the real driver.
+    // It must outlive the panel it is given to.
+    class GatedMeasurer
+    {
+    public:
+        std::atomic<bool> open { false };
+        std::atomic<int> entered { 0 };
+
+        MainComponent::Measurer get()
+        {
+            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                           const std::function<bool (double)>& progress)
+            {
+                ++entered;
+                while (! open)
+                {
+                    if (! progress (0.0))
+                    {
+                        FileMeasurement cancelled;
+                        cancelled.path = path;
+                        cancelled.errorText = "Cancelled.";
+                        return cancelled;
+                    }
+                    juce::Thread::sleep (2);
+                }
+                return measureFile (path, formats, threshold, progress);
+            };
+        }
+    };
+}

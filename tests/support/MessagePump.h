@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+#if ! JUCE_MODAL_LOOPS_PERMITTED
+// The framework's own step of its message loop. MessageManager::runDispatchLoopUntil is built on
+// it but exists only where modal loops are permitted, which this build does not ask for.
+namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+#endif
+
+// Running the message loop from a test on the message thread.
+namespace messagepump
+{
+    // Dispatches messages for `milliseconds`.
+    inline void pumpFor (int milliseconds)
+    {
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+       #else
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+        do
+        {
+            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+        while (juce::Time::getMillisecondCounterHiRes() < end);
+       #endif
+    }
+
+    // Dispatches messages until `done` holds or `timeoutMs` has passed; returns whether it held.
+    inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return false;
+            pumpFor (10);
+        }
+        return true;
+    }
+}
