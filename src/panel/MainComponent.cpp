@@ -78,6 +78,7 @@ MainComponent::~MainComponent()
     stopThread (4000);
     stopTimer();
     fileTable.removeKeyListener (this);
+    signUpWindow = nullptr;   // it draws with the look-and-feel that goes below
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -387,7 +388,8 @@ void MainComponent::timerCallback()
         firstTickDone = true;
         // Once on the screen the display is known, so the preset is fitted to it again.
         setWindowScale (requestedScale);
-        // The one-time sign-up offer opens here once the panel owns its window.
+        // The first-run marker lives beside the settings file, in the same application-data folder.
+        MailingListWindow::showIfFirstRun (*this, signUpWindow, settingsFile.getParentDirectory().getParentDirectory());
     }
 
     if (fitPending && isShowing() && getWidth() > 0)

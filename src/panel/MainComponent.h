@@ -5,6 +5,7 @@
 #include "panel/PanelLayout.h"
 #include "style/ResizeButton.h"
 #include "style/TransportButton.h"
+#include "signup/MailingListWindow.h"
 #include "style/VintageLookAndFeel.h"
 #include "style/VintageRotarySlider.h"
 
@@ -174,6 +175,8 @@ private:
 
     int selectedFileIndex = -1, lastClickedRow = -1;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // After the look-and-feel, so the window goes before the look-and-feel it draws with.
+    std::unique_ptr<MailingListWindow> signUpWindow;
     juce::Component::SafePointer<MainComponent> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -186,11 +186,34 @@ TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
 
     EXPECT_FALSE (fifoHasReader (fifo)) << "the application opened the path given on its command line";
 
+    // The first start offers the mailing list once, in a window of its own, and leaves its marker.
+    EXPECT_EQ (findWindows ("Tonnika", 10000).size(), 1);
+    EXPECT_TRUE (home.getFile (".config/OrvaneAudio/tonnika.firstrun").existsAsFile());
+
     ASSERT_TRUE (sendCloseRequest (windowId));
     const auto status = app.waitForExit (10000);
     ASSERT_NE (status, -1) << "the application did not quit within 10 s of its window being closed";
     ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << WTERMSIG (status);
     EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+TEST (Application, ASecondStartDoesNotOfferTheMailingListAgain)
+{
+    testaudio::TempFolder home;
+    std::unique_ptr<Display, int (*) (Display*)> keepAtoms (internWindowManagerAtoms(), XCloseDisplay);
+    ASSERT_NE (keepAtoms, nullptr);
+    ASSERT_TRUE (home.getFile (".config/OrvaneAudio/tonnika.firstrun").create());
+
+    RunningApp app (home.get(), {});
+    const auto windows = findWindows ("Tonnika Offline", 20000);
+    ASSERT_EQ (windows.size(), 1);
+    juce::Thread::sleep (1500); // several timer ticks: the offer would have opened by now
+    EXPECT_TRUE (findWindows ("Tonnika", 0).isEmpty());
+
+    ASSERT_TRUE (sendCloseRequest ((unsigned long) windows[0].getLargeIntValue()));
+    const auto status = app.waitForExit (10000);
+    ASSERT_NE (status, -1);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
 }
 
 TEST (Application, WithoutADisplayPrintsOneClearLineAndFails)

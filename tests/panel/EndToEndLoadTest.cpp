@@ -122,6 +122,9 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     PrivateDisplay display;
     ASSERT_TRUE (display.getName().isNotEmpty()) << "no display of its own";
 
+    // A returning user, so the one-time sign-up offer does not cover the panel.
+    ASSERT_TRUE (home.get().getChildFile (".config/OrvaneAudio/tonnika.firstrun").create());
+
     juce::ChildProcess app;
     ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
                               "DISPLAY=" + display.getName(),

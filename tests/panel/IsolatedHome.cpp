@@ -16,6 +16,8 @@ namespace
             home = std::make_unique<testaudio::TempFolder>();
             setenv ("HOME", home->get().getFullPathName().toRawUTF8(), 1);
             unsetenv ("XDG_CONFIG_HOME");
+            // A returning user: the one-time sign-up offer would cover the panel under test.
+            home->get().getChildFile (".config/OrvaneAudio/tonnika.firstrun").create();
         }
 
         void TearDown() override { home.reset(); }
