@@ -1,27 +1,5 @@
 #include "FakeSignUpServer.h"
 
-#if ! JUCE_MODAL_LOOPS_PERMITTED
-// The framework's own step of its message loop; MessageManager::runDispatchLoopUntil is built
-// on it but exists only where modal loops are permitted, which this build does not ask for.
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-#endif
-
-void pumpFor (int milliseconds)
-{
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-   #else
-    const auto end = juce::Time::currentTimeMillis() + milliseconds;
-
-    do
-    {
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    while (juce::Time::currentTimeMillis() < end);
-   #endif
-}
-
 FakeSignUpServer::FakeSignUpServer (const juce::var& config)
 {
     work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tonnika-signup-server", {});
@@ -105,21 +83,6 @@ juce::var withTls (juce::var config, const TestCertificate& certificate)
     config.getDynamicObject()->setProperty ("cert", certificate.cert.getFullPathName());
     config.getDynamicObject()->setProperty ("key", certificate.key.getFullPathName());
     return config;
-}
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-
-        pumpFor (10);
-    }
-
-    return true;
 }
 
 int closedPort()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -47,11 +49,8 @@ const TestCertificate& localCertificate();
 // config made to serve https with the given certificate.
 juce::var withTls (juce::var config, const TestCertificate& certificate);
 
-// Runs the message loop for the given time.
-void pumpFor (int milliseconds);
-
-// Runs the message loop until condition holds or timeoutMs passes; returns the condition.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
+using messagepump::pumpFor;
+using messagepump::pumpUntil;
 
 // A local port on which nothing listens.
 int closedPort();

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <functional>
 
@@ -40,20 +38,6 @@ namespace styletest
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (zoom > 1 ? scaled (image, zoom) : image, out);
-    }
-
-    // The application installs the framework's X error handlers, which ignore errors; a test
-    // program is not a standalone application and keeps Xlib's default, which ends the process.
-    // Without a window manager (as under Xvfb) a new top-level window sets a property whose
-    // atom does not exist, so tests that open windows ignore X errors the way the application does.
-    inline void ignoreXErrorsLikeTheApplication()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
     }
 
     inline int distance (juce::Colour a, juce::Colour b)

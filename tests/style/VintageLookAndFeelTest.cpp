@@ -346,7 +346,6 @@ namespace
 
 TEST (VintageLookAndFeel, AlertWindowGrowsMovesItsButtonsAndKeepsTheMessage)
 {
-    styletest::ignoreXErrorsLikeTheApplication();
     AlertComparison lf;
     ScopedDefaultLookAndFeel asDefault (lf);
     const juce::String title ("Export failed"), message ("The printouts folder could not be written.");
