@@ -56,7 +56,7 @@ namespace
         out.writeShort (1);
         out.writeShort ((short) channels);
         out.writeInt (rate);
-        out.writeInt (rate * channels * bits / 8);
+        out.writeInt ((int) ((juce::int64) rate * channels * bits / 8));
         out.writeShort ((short) (channels * bits / 8));
         out.writeShort ((short) bits);
         out.write ("data", 4);
@@ -260,7 +260,7 @@ TEST_F (BadInput, SeededMutations)
                 default:
                     for (int i = 0; i < 64; ++i)
                         data[where()] = (juce::uint8) random.nextInt (256);
-                    bytes.append (data, (size_t) random.nextInt (std::min (size, 2000)));
+                    bytes.append (seed.getData(), (size_t) random.nextInt (std::min (size, 2000)));
                     break;
             }
 
