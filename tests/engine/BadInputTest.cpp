@@ -209,6 +209,21 @@ TEST_F (BadInput, CutOffInTheAudioData)
         }
 }
 
+TEST_F (BadInput, FlacDecoderThatRunsOutWhileOpening)
+{
+    // The block after STREAMINFO turned into a second, not-last STREAMINFO: the decoder takes the
+    // audio for metadata, reaches the end of the file while opening it, and has nothing left to
+    // decode. The framework's reader would hand out an hour of zeros for it.
+    auto bytes = seedBytes ("seed.flac");
+    ASSERT_GT (bytes.getSize(), 50u);
+    bytes[42] = 0;
+    const auto r = measureBytes (bytes, "runs-out.flac");
+    EXPECT_FALSE (r.measured);
+    EXPECT_TRUE (r.errorText == stoppedPartWay || r.errorText == couldNotRead) << r.errorText;
+    EXPECT_LE (r.momentaryHistory.size(), 8);
+    expectWellFormed (r, "runs out");
+}
+
 TEST_F (BadInput, WholeFlacFilesOfAnyLengthAreNotTakenForCut)
 {
     for (int length : { 1, 511, 4096, 4097, 9999, 16000 })
