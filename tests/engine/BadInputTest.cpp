@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -157,12 +158,33 @@ TEST_F (BadInput, ImpossibleWavHeaders)
         { 2, 0, 16 },       // 0 Hz
         { 0, 48000, 16 },   // no channels
         { 4000, 48000, 16 }, // frames wider than the framework's reader can step through
+        { 2, 48000, 12 },   // a sample width the reader would turn into silence
     };
     for (const auto& c : cases)
     {
         const auto r = measureBytes (wavBytes (c.channels, c.rate, c.bits, 48000, 48000), "header.wav");
         EXPECT_EQ (r.errorText, couldNotRead) << c.channels << " channels at " << c.rate << " Hz";
         expectWellFormed (r, "header");
+    }
+}
+
+TEST_F (BadInput, ImpossibleAiffSampleSizes)
+{
+    // The sample size sits 14 bytes into the COMM chunk, big-endian.
+    const auto seed = seedBytes ("seed.aiff");
+    const auto* start = static_cast<const char*> (seed.getData());
+    const char comm[] = "COMM";
+    const auto at = (int) (std::search (start, start + seed.getSize(), comm, comm + 4) - start) + 14;
+    ASSERT_LT (at, (int) seed.getSize());
+
+    for (int bits : { 0, 4, 12, 0x7fff })
+    {
+        juce::MemoryBlock bytes (seed);
+        bytes[(size_t) at] = (char) (bits >> 8);
+        bytes[(size_t) at + 1] = (char) (bits & 0xff);
+        const auto r = measureBytes (bytes, "size.aiff");
+        EXPECT_EQ (r.errorText, couldNotRead) << bits << " bits";
+        expectWellFormed (r, "aiff sample size");
     }
 }
 
