@@ -94,6 +94,13 @@ namespace
         return opened;
     }
 
+    // The framework's PCM readers convert 8, 16, 24 and 32-bit samples. Other widths in a header
+    // would be read as silence, and a width under 8 bits divides by a zero frame size.
+    bool isReadablePcmWidth (unsigned int bitsPerSample)
+    {
+        return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+    }
+
     float largestEntry (const juce::Array<float>& history)
     {
         auto largest = (float) FileMeasurement::missingLevel;
@@ -112,7 +119,8 @@ namespace
         auto opened = openReader (fileForPath (path), formatManager);
         auto* reader = opened.reader.get();
         if (reader == nullptr || reader->numChannels > maxChannels
-            || ! std::isfinite (reader->sampleRate) || reader->sampleRate > maxSampleRate)
+            || ! std::isfinite (reader->sampleRate) || reader->sampleRate > maxSampleRate
+            || (opened.check == CutCheck::exactReads && ! isReadablePcmWidth (reader->bitsPerSample)))
         {
             record.errorText = couldNotRead;
             return record;

@@ -20,8 +20,14 @@ bool WatchedFileInputStream::isExhausted()
     return exhausted;
 }
 
+bool WatchedFileInputStream::setPosition (juce::int64 newPosition)
+{
+    if (newPosition < getPosition())
+        endReached = false;   // a reader that rewinds (to count the samples first, say) starts over
+    return juce::FileInputStream::setPosition (newPosition);
+}
+
 void WatchedFileInputStream::startWatching() noexcept
 {
     shortRead = false;
-    endReached = false;
 }

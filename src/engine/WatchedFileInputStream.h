@@ -12,13 +12,15 @@ public:
 
     int read (void* destBuffer, int maxBytesToRead) override;
     bool isExhausted() override;
+    bool setPosition (juce::int64 newPosition) override;
 
-    // Forgets what was seen so far (the header parsing may probe past the end legitimately).
+    // Forgets the short reads seen so far (the header parsing may probe past the end legitimately).
     void startWatching() noexcept;
 
-    // A read returned fewer bytes than asked for.
+    // A read returned fewer bytes than asked for since startWatching().
     bool sawShortRead() const noexcept { return shortRead; }
-    // A reader asked for more data once the end of the file had been reached.
+    // A reader asked for more data at the end of the file and has not gone back since: a decoder in
+    // that state has nothing left to decode, even when it found the end while opening the file.
     bool sawEndReached() const noexcept { return endReached; }
 
 private:

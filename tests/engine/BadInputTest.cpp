@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -56,7 +57,7 @@ namespace
         out.writeShort (1);
         out.writeShort ((short) channels);
         out.writeInt (rate);
-        out.writeInt (rate * channels * bits / 8);
+        out.writeInt ((int) ((juce::int64) rate * channels * bits / 8));
         out.writeShort ((short) (channels * bits / 8));
         out.writeShort ((short) bits);
         out.write ("data", 4);
@@ -157,12 +158,33 @@ TEST_F (BadInput, ImpossibleWavHeaders)
         { 2, 0, 16 },       // 0 Hz
         { 0, 48000, 16 },   // no channels
         { 4000, 48000, 16 }, // frames wider than the framework's reader can step through
+        { 2, 48000, 12 },   // a sample width the reader would turn into silence
     };
     for (const auto& c : cases)
     {
         const auto r = measureBytes (wavBytes (c.channels, c.rate, c.bits, 48000, 48000), "header.wav");
         EXPECT_EQ (r.errorText, couldNotRead) << c.channels << " channels at " << c.rate << " Hz";
         expectWellFormed (r, "header");
+    }
+}
+
+TEST_F (BadInput, ImpossibleAiffSampleSizes)
+{
+    // The sample size sits 14 bytes into the COMM chunk, big-endian.
+    const auto seed = seedBytes ("seed.aiff");
+    const auto* start = static_cast<const char*> (seed.getData());
+    const char comm[] = "COMM";
+    const auto at = (int) (std::search (start, start + seed.getSize(), comm, comm + 4) - start) + 14;
+    ASSERT_LT (at, (int) seed.getSize());
+
+    for (int bits : { 0, 4, 12, 0x7fff })
+    {
+        juce::MemoryBlock bytes (seed);
+        bytes[(size_t) at] = (char) (bits >> 8);
+        bytes[(size_t) at + 1] = (char) (bits & 0xff);
+        const auto r = measureBytes (bytes, "size.aiff");
+        EXPECT_EQ (r.errorText, couldNotRead) << bits << " bits";
+        expectWellFormed (r, "aiff sample size");
     }
 }
 
@@ -207,6 +229,21 @@ TEST_F (BadInput, CutOffInTheAudioData)
             else
                 EXPECT_TRUE (r.errorText == stoppedPartWay || r.errorText == noAudio) << name << ": " << r.errorText;
         }
+}
+
+TEST_F (BadInput, FlacDecoderThatRunsOutWhileOpening)
+{
+    // The block after STREAMINFO turned into a second, not-last STREAMINFO: the decoder takes the
+    // audio for metadata, reaches the end of the file while opening it, and has nothing left to
+    // decode. The framework's reader would hand out an hour of zeros for it.
+    auto bytes = seedBytes ("seed.flac");
+    ASSERT_GT (bytes.getSize(), 50u);
+    bytes[42] = 0;
+    const auto r = measureBytes (bytes, "runs-out.flac");
+    EXPECT_FALSE (r.measured);
+    EXPECT_TRUE (r.errorText == stoppedPartWay || r.errorText == couldNotRead) << r.errorText;
+    EXPECT_LE (r.momentaryHistory.size(), 8);
+    expectWellFormed (r, "runs out");
 }
 
 TEST_F (BadInput, WholeFlacFilesOfAnyLengthAreNotTakenForCut)
@@ -260,7 +297,7 @@ TEST_F (BadInput, SeededMutations)
                 default:
                     for (int i = 0; i < 64; ++i)
                         data[where()] = (juce::uint8) random.nextInt (256);
-                    bytes.append (data, (size_t) random.nextInt (std::min (size, 2000)));
+                    bytes.append (seed.getData(), (size_t) random.nextInt (std::min (size, 2000)));
                     break;
             }
 
