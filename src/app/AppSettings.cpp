@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "app/JsonNesting.h"
+
 namespace
 {
     const char* const folderName = "OrvaneAudio";
@@ -9,39 +11,6 @@ namespace
     // (a few hundred kilobytes of '[') would overflow the stack. Our own file nests one
     // level; anything deeper than this is not a settings file.
     constexpr int maxNesting = 64;
-
-    bool nestsDeeperThan (const juce::String& text, int limit)
-    {
-        int depth = 0;
-        bool inString = false, escaped = false;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-
-            if (inString)
-            {
-                if (escaped)          escaped = false;
-                else if (c == '\\')   escaped = true;
-                else if (c == '"')    inString = false;
-            }
-            else if (c == '"')
-            {
-                inString = true;
-            }
-            else if (c == '[' || c == '{')
-            {
-                if (++depth > limit)
-                    return true;
-            }
-            else if (c == ']' || c == '}')
-            {
-                --depth;
-            }
-        }
-
-        return false;
-    }
 
     juce::String readSettingsText (const juce::File& file)
     {
@@ -98,7 +67,7 @@ AppSettings AppSettings::fromJson (const juce::String& text)
 {
     AppSettings settings;
 
-    if (nestsDeeperThan (text, maxNesting))
+    if (jsonNestingDepth (text) > maxNesting)
         return settings;
 
     juce::var parsed;

@@ -1,5 +1,7 @@
 #include "signup/MailingListScreen.h"
 
+#include "app/JsonNesting.h"
+
 #include "signup/SignUpThreads.h"
 #include "style/Palette.h"
 
@@ -12,29 +14,6 @@ namespace
     // overflow the stack, so a body nested deeper than any real answer is not parsed at all.
     constexpr int maxJsonNesting = 32;
     constexpr int maxShownErrorLength = 100;
-
-    int jsonNesting (const juce::String& text)
-    {
-        int depth = 0, deepest = 0;
-        bool inString = false, escaped = false;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-
-            if (inString)
-            {
-                if (escaped)            escaped = false;
-                else if (c == '\\')     escaped = true;
-                else if (c == '"')      inString = false;
-            }
-            else if (c == '"')              inString = true;
-            else if (c == '[' || c == '{')  deepest = juce::jmax (deepest, ++depth);
-            else if (c == ']' || c == '}')  --depth;
-        }
-
-        return deepest;
-    }
 
     // The server's text as one line: control characters and line breaks become spaces, runs of
     // white space shrink to one, and a long text is cut.
@@ -107,7 +86,7 @@ bool isAcceptableAddress (const juce::String& trimmedAddress)
 
 juce::String signUpFailureText (const juce::String& response)
 {
-    if (jsonNesting (response) > maxJsonNesting)
+    if (jsonNestingDepth (response) > maxJsonNesting)
         return genericFailure;
 
     const auto parsed = juce::JSON::parse (response);

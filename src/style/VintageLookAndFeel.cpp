@@ -25,6 +25,28 @@ VintageLookAndFeel::VintageLookAndFeel()
     setColour (juce::ScrollBar::thumbColourId, palette::outlineGrey);
 }
 
+namespace
+{
+    // Alerts and menus share one surface: a gradient from the brightened menu colour down to the
+    // window colour, a brass outline and a faint highlight line under the top edge.
+    void fillBrassPanel (juce::Graphics& g, float w, float h, float brighten, float corner,
+                         float outline, float highlightY)
+    {
+        g.setGradientFill (juce::ColourGradient (palette::menuBackground.brighter (brighten), 0.0f, 0.0f,
+                                                 palette::windowBackground, 0.0f, h, false));
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
+
+        g.setColour (palette::brass.withAlpha ((juce::uint8) 0x80));
+        g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), corner, outline);
+
+        if (w > 2.0f * corner)
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0a));
+            g.fillRect (corner, highlightY, w - 2.0f * corner, 1.0f);
+        }
+    }
+}
+
 juce::Font VintageLookAndFeel::plainFont (float height)
 {
     return juce::Font (juce::FontOptions ({}, height, juce::Font::plain));
@@ -129,18 +151,7 @@ void VintageLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& ale
     const auto w = (float) alert.getWidth();
     const auto h = (float) alert.getHeight();
 
-    g.setGradientFill (juce::ColourGradient (palette::menuBackground.brighter (0.08f), 0.0f, 0.0f,
-                                             palette::windowBackground, 0.0f, h, false));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
-
-    g.setColour (palette::brass.withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 6.0f, 1.5f);
-
-    if (w > 12.0f)
-    {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0a));
-        g.fillRect (6.0f, 2.0f, w - 12.0f, 1.0f);
-    }
+    fillBrassPanel (g, w, h, 0.08f, 6.0f, 1.5f, 2.0f);
 
     const auto areaY = (float) textArea.getY();
     const auto areaH = (float) textArea.getHeight();
@@ -187,18 +198,7 @@ void VintageLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, 
     const auto w = (float) width;
     const auto h = (float) height;
 
-    g.setGradientFill (juce::ColourGradient (palette::menuBackground.brighter (0.05f), 0.0f, 0.0f,
-                                             palette::windowBackground, 0.0f, h, false));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-
-    g.setColour (palette::brass.withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 4.0f, 1.0f);
-
-    if (w > 8.0f)
-    {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0a));
-        g.fillRect (4.0f, 1.0f, w - 8.0f, 1.0f);
-    }
+    fillBrassPanel (g, w, h, 0.05f, 4.0f, 1.0f, 1.0f);
 }
 
 void VintageLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,

@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "support/TestAudio.h"
+
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
@@ -15,20 +17,8 @@ namespace
     // A fresh folder per test, standing in for the user's application-data folder.
     struct TempFolder
     {
-        TempFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tonnika-settings-test", "", false))
-        {
-            folder.createDirectory();
-        }
-
-        ~TempFolder()
-        {
-            folder.setReadOnly (false, true);
-            folder.deleteRecursively();
-        }
-
-        juce::File folder;
+        testaudio::TempFolder scratch { "tonnika-settings-test" };
+        juce::File folder = scratch.get();
     };
 
     // Permission checks do not apply to root, and the tests may run as root (in a container).

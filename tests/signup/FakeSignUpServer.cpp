@@ -1,9 +1,10 @@
 #include "FakeSignUpServer.h"
 
+#include "support/TestAudio.h"
+
 FakeSignUpServer::FakeSignUpServer (const juce::var& config)
 {
-    work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tonnika-signup-server", {});
-    work.createDirectory();
+    work = testaudio::createUniqueTempFolder ("tonnika-signup-server");
     secure = config.hasProperty ("cert");
 
     auto configFile = work.getChildFile ("config.json");
@@ -49,9 +50,8 @@ juce::Array<juce::var> FakeSignUpServer::requests() const
 }
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tonnika-signup-test", {}))
+    : folder (testaudio::createUniqueTempFolder ("tonnika-signup-test"))
 {
-    folder.createDirectory();
 }
 
 ScratchFolder::~ScratchFolder()

@@ -5,14 +5,26 @@
 
 namespace testaudio
 {
-    TempFolder::TempFolder()
+    juce::File createUniqueTempFolder (const juce::String& prefix)
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("tonnika-test", {}, false);
-        folder.createDirectory();
+        const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+        std::vector<char> buffer (pattern.begin(), pattern.end());
+        buffer.push_back (0);
+        if (mkdtemp (buffer.data()) == nullptr)
+            return {};
+        return juce::File (juce::String::fromUTF8 (buffer.data()));
     }
 
-    TempFolder::~TempFolder() { folder.deleteRecursively(); }
+    TempFolder::TempFolder (const juce::String& prefix) : folder (createUniqueTempFolder (prefix)) {}
+
+    TempFolder::~TempFolder()
+    {
+        if (folder == juce::File())
+            return;
+        folder.setReadOnly (false, true);
+        folder.deleteRecursively();
+    }
 
     void appendSine (Channels& channels, double sampleRate, double seconds, double frequency,
                      double amplitude, double phaseRadians)

@@ -8,11 +8,15 @@ namespace testaudio
 {
     using Channels = std::vector<std::vector<float>>;
 
-    // A folder under the system's temporary folder, deleted with the object.
+    // A new folder under the system's temporary folder, created atomically, so test programs
+    // running side by side never share one (and never delete each other's).
+    juce::File createUniqueTempFolder (const juce::String& prefix);
+
+    // A folder under the system's temporary folder, deleted with the object (read-only parts too).
     class TempFolder
     {
     public:
-        TempFolder();
+        explicit TempFolder (const juce::String& prefix = "tonnika-test");
         ~TempFolder();
         juce::File getFile (const juce::String& name) const { return folder.getChildFile (name); }
         const juce::File& get() const { return folder; }
