@@ -84,13 +84,16 @@ namespace
         return out.trim();
     }
 
-    // The application's visible top-level windows with exactly this title.
-    juce::StringArray findWindows (const juce::String& title, int timeoutMs)
+    // The visible top-level windows of one process with exactly this title. Other tests may have
+    // windows of the same name open on the same display at the same time.
+    juce::StringArray findWindows (pid_t pid, const juce::String& title, int timeoutMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         do
         {
-            auto ids = juce::StringArray::fromLines (commandOutput ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }));
+            auto ids = juce::StringArray::fromLines (commandOutput ({ "xdotool", "search", "--all", "--onlyvisible",
+                                                                      "--pid", juce::String (pid),
+                                                                      "--name", "^" + title + "$" }));
             ids.removeEmptyStrings();
             if (! ids.isEmpty())
                 return ids;
@@ -160,7 +163,7 @@ TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
     std::unique_ptr<Display, int (*) (Display*)> keepAtoms (internWindowManagerAtoms(), XCloseDisplay);
     ASSERT_NE (keepAtoms, nullptr);
     RunningApp app (home.get(), { fifo.getFullPathName() });
-    const auto windows = findWindows ("Tonnika Offline", 20000);
+    const auto windows = findWindows (app.pid, "Tonnika Offline", 20000);
     ASSERT_EQ (windows.size(), 1) << "expected one top-level window titled Tonnika Offline";
     const auto windowId = (unsigned long) windows[0].getLargeIntValue();
 
@@ -187,7 +190,7 @@ TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
     EXPECT_FALSE (fifoHasReader (fifo)) << "the application opened the path given on its command line";
 
     // The first start offers the mailing list once, in a window of its own, and leaves its marker.
-    EXPECT_EQ (findWindows ("Tonnika", 10000).size(), 1);
+    EXPECT_EQ (findWindows (app.pid, "Tonnika", 10000).size(), 1);
     EXPECT_TRUE (home.getFile (".config/OrvaneAudio/tonnika.firstrun").existsAsFile());
 
     ASSERT_TRUE (sendCloseRequest (windowId));
@@ -205,10 +208,10 @@ TEST (Application, ASecondStartDoesNotOfferTheMailingListAgain)
     ASSERT_TRUE (home.getFile (".config/OrvaneAudio/tonnika.firstrun").create());
 
     RunningApp app (home.get(), {});
-    const auto windows = findWindows ("Tonnika Offline", 20000);
+    const auto windows = findWindows (app.pid, "Tonnika Offline", 20000);
     ASSERT_EQ (windows.size(), 1);
     juce::Thread::sleep (1500); // several timer ticks: the offer would have opened by now
-    EXPECT_TRUE (findWindows ("Tonnika", 0).isEmpty());
+    EXPECT_TRUE (findWindows (app.pid, "Tonnika", 0).isEmpty());
 
     ASSERT_TRUE (sendCloseRequest ((unsigned long) windows[0].getLargeIntValue()));
     const auto status = app.waitForExit (10000);
