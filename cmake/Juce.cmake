@@ -45,8 +45,9 @@ function(tonnika_juce_library name)
     endforeach()
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC juce_config)
-    # The framework's own warnings are not ours to fix.
-    target_compile_options(${name} PRIVATE -w)
+    # The framework's own warnings are not ours to fix. -O2 builds it a quarter faster than -O3,
+    # and none of its code is in the measuring loop.
+    target_compile_options(${name} PRIVATE -w $<$<CONFIG:Release>:-O2>)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
