@@ -45,12 +45,22 @@ juce::File AppSettings::settingsFile()
 
 juce::File AppSettings::settingsFile (const juce::File& applicationDataFolder)
 {
+    const auto folder = makerFolder (applicationDataFolder);
+    return folder == juce::File() ? juce::File() : folder.getChildFile (fileName);
+}
+
+juce::File AppSettings::makerFolder (const juce::File& applicationDataFolder)
+{
+    // A relative or empty base would put the files wherever the process happens to run.
+    if (applicationDataFolder == juce::File())
+        return {};
+
     const auto folder = applicationDataFolder.getChildFile (folderName);
 
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    return folder.getChildFile (fileName);
+    return folder;
 }
 
 AppSettings AppSettings::load()

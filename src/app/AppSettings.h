@@ -24,6 +24,11 @@ struct AppSettings
     // The same, under the given application-data folder.
     static juce::File settingsFile (const juce::File& applicationDataFolder);
 
+    // The maker's "OrvaneAudio" folder under the given application-data folder, where the
+    // settings and the first-run marker live; created when it is not an existing folder
+    // (a failure is ignored). Empty when the given folder is empty.
+    static juce::File makerFolder (const juce::File& applicationDataFolder);
+
     // Reads settingsFile(), or the given file.
     static AppSettings load();
     static AppSettings load (const juce::File& file);

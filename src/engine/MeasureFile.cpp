@@ -109,12 +109,19 @@ namespace
         return largest;
     }
 
-    FileMeasurement measure (const juce::String& path, juce::AudioFormatManager& formatManager,
-                             double truePeakThreshold, const std::function<bool (double)>& progress)
+    // A record that knows only which file it is: where every outcome starts.
+    FileMeasurement recordFor (const juce::String& path)
     {
         FileMeasurement record;
         record.path = path;
         record.fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+        return record;
+    }
+
+    FileMeasurement measure (const juce::String& path, juce::AudioFormatManager& formatManager,
+                             double truePeakThreshold, const std::function<bool (double)>& progress)
+    {
+        auto record = recordFor (path);
 
         auto opened = openReader (fileForPath (path), formatManager);
         auto* reader = opened.reader.get();
@@ -263,9 +270,7 @@ FileMeasurement measureFile (const juce::String& path,
     catch (const std::exception&)
     {
         // Only a failed allocation for a damaged header gets here; the file is reported, not measured.
-        FileMeasurement record;
-        record.path = path;
-        record.fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+        auto record = recordFor (path);
         record.errorText = couldNotRead;
         return record;
     }

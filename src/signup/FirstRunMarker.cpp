@@ -1,5 +1,7 @@
 #include "signup/FirstRunMarker.h"
 
+#include "app/AppSettings.h"
+
 namespace firstRunMarker
 {
     juce::File applicationDataFolder()
@@ -9,16 +11,8 @@ namespace firstRunMarker
 
     juce::File markerFile (const juce::File& appDataFolder)
     {
-        // A relative or empty base would put the marker wherever the process happens to run.
-        if (appDataFolder == juce::File())
-            return {};
-
-        auto folder = appDataFolder.getChildFile ("OrvaneAudio");
-
-        if (! folder.isDirectory())
-            folder.createDirectory();
-
-        return folder.getChildFile ("tonnika.firstrun");
+        const auto folder = AppSettings::makerFolder (appDataFolder);
+        return folder == juce::File() ? juce::File() : folder.getChildFile ("tonnika.firstrun");
     }
 
     juce::String markerText (juce::Time writtenAt)
