@@ -5,6 +5,7 @@
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeasurementJson.h"
+#include "engine/MeterRules.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,7 @@ namespace
 
     struct Options
     {
-        double threshold = -0.3;
+        double threshold = meterrules::defaultThreshold;
         bool json = false;
         bool histories = false;
         int jobs = 0;
@@ -97,14 +98,13 @@ namespace
 
     juce::String level (double value)
     {
-        return value <= FileMeasurement::missingBelow ? juce::String ("-") : juce::String (value, 1);
+        return meterrules::levelText (value, "-");
     }
 
     juce::String duration (double seconds)
     {
         const auto whole = (juce::int64) seconds;
-        return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2)
-               + "." + juce::String ((int) ((seconds - (double) whole) * 10.0));
+        return meterrules::minutesSeconds (seconds) + "." + juce::String ((int) ((seconds - (double) whole) * 10.0));
     }
 
     juce::String tableHeader()
@@ -121,12 +121,12 @@ namespace
         if (! r.measured)
             return juce::String ("FAILED").paddedLeft (' ', 11) + "  " + r.path + ": " + r.errorText;
 
-        const auto truePeak = std::max (r.truePeakLeftDbtp, r.truePeakRightDbtp);
+        const auto truePeak = meterrules::truePeak (r);
         return level (r.integratedLufs).paddedLeft (' ', 11)
-               + (r.hasLoudnessRange ? juce::String (r.loudnessRangeLu, 1) : juce::String ("-")).paddedLeft (' ', 6)
+               + (r.hasLoudnessRange ? meterrules::oneDecimal (r.loudnessRangeLu) : juce::String ("-")).paddedLeft (' ', 6)
                + level (truePeak).paddedLeft (' ', 9) + level (r.samplePeakMaxDbfs).paddedLeft (' ', 7)
                + juce::String (r.truePeakOvers.size()).paddedLeft (' ', 6)
-               + juce::String (r.monoLossLu, 1).paddedLeft (' ', 9)
+               + meterrules::oneDecimal (r.monoLossLu).paddedLeft (' ', 9)
                + duration (r.durationSeconds).paddedLeft (' ', 10)
                + juce::String (r.sampleRate, 0).paddedLeft (' ', 7)
                + (r.isMono ? " mono" : "") + "  " + r.path;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MeterRules.h"
+
 #include <juce_core/juce_core.h>
 
 // The settings that persist between runs: the loudness target, the true-peak threshold
@@ -9,8 +11,8 @@
 // file overloads let tests work in a folder of their own.
 struct AppSettings
 {
-    static constexpr double defaultTarget = -14.0;      // LUFS
-    static constexpr double defaultThreshold = -0.3;    // dBTP
+    static constexpr double defaultTarget = meterrules::defaultTarget;          // LUFS
+    static constexpr double defaultThreshold = meterrules::defaultThreshold;    // dBTP
 
     double target = defaultTarget;
     double threshold = defaultThreshold;

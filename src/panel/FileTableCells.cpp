@@ -1,6 +1,6 @@
 #include "panel/FileTableCells.h"
 
-#include <cmath>
+#include "engine/MeterRules.h"
 
 namespace filetable
 {
@@ -21,19 +21,17 @@ namespace filetable
         return all;
     }
 
-    static bool isMissing (double level) { return level <= FileMeasurement::missingBelow; }
-
-    static juce::String oneDecimal (double value) { return juce::String (value, 1); }
+    using meterrules::isMissing;
+    using meterrules::oneDecimal;
 
     static juce::String levelText (double level, const char* unit)
     {
-        return isMissing (level) ? juce::String ("-") : oneDecimal (level) + unit;
+        return meterrules::levelText (level, "-", unit);
     }
 
     juce::String lengthText (double durationSeconds)
     {
-        const auto whole = (juce::int64) durationSeconds; // truncates toward zero
-        return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+        return meterrules::minutesSeconds (durationSeconds);
     }
 
     Cell cell (const FileMeasurement& r, int columnId, double target, double threshold)
@@ -55,22 +53,23 @@ namespace filetable
             case integratedColumn:
                 // A file without a reading cannot be on target either, so the dash is red too.
                 return { levelText (r.integratedLufs, " LUFS"),
-                         isMissing (r.integratedLufs) || std::abs (r.integratedLufs - target) > 1.0 };
+                         isMissing (r.integratedLufs) || meterrules::isOffTarget (r.integratedLufs, target) };
             case rangeColumn:
                 return { r.hasLoudnessRange ? oneDecimal (r.loudnessRangeLu) + " LU" : juce::String ("-"), false };
             case truePeakColumn:
             {
-                const auto tp = juce::jmax (r.truePeakLeftDbtp, r.truePeakRightDbtp);
-                return { levelText (tp, " dBTP"), tp > threshold };
+                const auto tp = meterrules::truePeak (r);
+                return { levelText (tp, " dBTP"), meterrules::isOverThreshold (tp, threshold) };
             }
             case maxColumn:
-                return { levelText (r.samplePeakMaxDbfs, " dBFS"), r.samplePeakMaxDbfs >= 0.0 };
+                return { levelText (r.samplePeakMaxDbfs, " dBFS"), meterrules::isFullScale (r.samplePeakMaxDbfs) };
             case oversColumn:
                 return { juce::String (r.truePeakOvers.size()), r.truePeakOvers.size() > 0 };
             case monoColumn:
-                if (r.monoLossLu > 3.0) return { "COLLAPSES", true };
-                if (r.monoLossLu > 1.5) return { "THINS OUT", false };
-                return { "HOLDS UP", false };
+            {
+                const auto verdict = meterrules::monoVerdict (r.monoLossLu);
+                return { meterrules::monoWord (verdict), verdict == meterrules::MonoVerdict::collapses };
+            }
             default:
                 return {};
         }

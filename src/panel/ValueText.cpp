@@ -2,8 +2,7 @@
 
 namespace valuetext
 {
-    // -0.0 would otherwise show as "-0.0".
-    static juce::String oneDecimal (double value) { return juce::String (value + 0.0, 1); }
+    using meterrules::oneDecimal;
 
     juce::String formatTarget (double lufs) { return oneDecimal (lufs) + " LUFS"; }
     juce::String formatThreshold (double dbtp) { return oneDecimal (dbtp) + " dBTP"; }

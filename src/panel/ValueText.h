@@ -1,14 +1,16 @@
 #pragma once
 
+#include "engine/MeterRules.h"
+
 #include <juce_core/juce_core.h>
 
 // The loudness target and true-peak threshold as the value boxes show and read them.
 namespace valuetext
 {
-    constexpr double defaultTarget = -14.0;
-    constexpr double defaultThreshold = -0.3;
-    constexpr double thresholdMin = -6.0;
-    constexpr double thresholdMax = 0.0;
+    using meterrules::defaultTarget;
+    using meterrules::defaultThreshold;
+    using meterrules::thresholdMin;
+    using meterrules::thresholdMax;
     constexpr double targetKnobMin = -30.0;
     constexpr double targetKnobMax = -6.0;
 

@@ -167,7 +167,13 @@ TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
     ASSERT_EQ (windows.size(), 1) << "expected one top-level window titled Tonnika Offline";
     const auto windowId = (unsigned long) windows[0].getLargeIntValue();
 
-    const auto geometry = commandOutput ({ "xdotool", "getwindowgeometry", windows[0] });
+    // The window is mapped before it takes the panel's size; on a busy machine the window manager
+    // may not have applied that size yet when the window is first seen.
+    juce::String geometry;
+    for (const auto giveUp = juce::Time::getMillisecondCounter() + 10000; juce::Time::getMillisecondCounter() < giveUp;
+         juce::Thread::sleep (50))
+        if ((geometry = commandOutput ({ "xdotool", "getwindowgeometry", windows[0] })).contains ("Geometry: 1000x520"))
+            break;
     EXPECT_TRUE (geometry.contains ("Geometry: 1000x520")) << geometry;
 
     // Minimise and close only: no maximise, no resizing (the Motif hints' function bits).

@@ -1,0 +1,78 @@
+#include "engine/MeterRules.h"
+
+#include <cmath>
+
+namespace meterrules
+{
+    bool isMissing (double level) noexcept
+    {
+        return level <= FileMeasurement::missingBelow;
+    }
+
+    bool isOffTarget (double integratedLufs, double target) noexcept
+    {
+        return ! isMissing (integratedLufs) && std::abs (integratedLufs - target) > targetTolerance;
+    }
+
+    bool isOverThreshold (double truePeakDbtp, double threshold) noexcept
+    {
+        return truePeakDbtp > threshold;
+    }
+
+    bool isFullScale (double samplePeakDbfs) noexcept
+    {
+        return samplePeakDbfs >= 0.0;
+    }
+
+    double truePeak (const FileMeasurement& record) noexcept
+    {
+        return std::max (record.truePeakLeftDbtp, record.truePeakRightDbtp);
+    }
+
+    bool passesDelivery (double integratedLufs, double truePeakDbtp, double target, double threshold) noexcept
+    {
+        return ! isOffTarget (integratedLufs, target) && ! isOverThreshold (truePeakDbtp, threshold);
+    }
+
+    bool passesDelivery (const FileMeasurement& record, double target, double threshold) noexcept
+    {
+        return passesDelivery (record.integratedLufs, truePeak (record), target, threshold);
+    }
+
+    MonoVerdict monoVerdict (double monoLossLu) noexcept
+    {
+        if (monoLossLu > monoCollapsesAbove)
+            return MonoVerdict::collapses;
+        if (monoLossLu > monoThinsOutAbove)
+            return MonoVerdict::thinsOut;
+        return MonoVerdict::holdsUp;
+    }
+
+    const char* monoWord (MonoVerdict verdict) noexcept
+    {
+        switch (verdict)
+        {
+            case MonoVerdict::collapses: return "COLLAPSES";
+            case MonoVerdict::thinsOut:  return "THINS OUT";
+            case MonoVerdict::holdsUp:   break;
+        }
+        return "HOLDS UP";
+    }
+
+    juce::String oneDecimal (double value)
+    {
+        // Adding 0.0 turns -0.0 into 0.0; the rounding itself is the framework's fixed notation.
+        return juce::String (value + 0.0, 1);
+    }
+
+    juce::String levelText (double level, const juce::String& dash, const juce::String& unit)
+    {
+        return isMissing (level) ? dash : oneDecimal (level) + unit;
+    }
+
+    juce::String minutesSeconds (double seconds)
+    {
+        const auto whole = (juce::int64) seconds; // truncates toward zero
+        return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+    }
+}

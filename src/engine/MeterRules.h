@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+
+#include <juce_core/juce_core.h>
+
+// The rules every reader of a measurement shares: the file table, the pages, the reports and
+// tonnika-measure. What counts as missing, off target, over the threshold or at full scale, the
+// mono verdict, and how levels and lengths are written. Depends on nothing of the user interface.
+namespace meterrules
+{
+    constexpr double defaultTarget = -14.0;        // LUFS
+    constexpr double defaultThreshold = -0.3;      // dBTP
+    constexpr double thresholdMin = -6.0;          // the stored threshold is kept within these
+    constexpr double thresholdMax = 0.0;
+
+    constexpr double targetTolerance = 1.0;        // LU either side of the target that still passes
+    constexpr double monoThinsOutAbove = 1.5;      // LU lost when summed to mono
+    constexpr double monoCollapsesAbove = 3.0;
+
+    // A level at or below -190 has no value (-200 marks it).
+    bool isMissing (double level) noexcept;
+
+    // Integrated loudness is present and more than 1 LU from the target. Exactly 1 LU passes.
+    bool isOffTarget (double integratedLufs, double target) noexcept;
+
+    // The true peak is above the threshold. Equal passes.
+    bool isOverThreshold (double truePeakDbtp, double threshold) noexcept;
+
+    // A sample reached full scale (0 dBFS or more).
+    bool isFullScale (double samplePeakDbfs) noexcept;
+
+    // The larger of the two channels' true peaks.
+    double truePeak (const FileMeasurement&) noexcept;
+
+    // The delivery check: neither off target nor over the threshold. A file without a loudness
+    // reading (digital silence) cannot be off target, so it passes when its peak does.
+    bool passesDelivery (double integratedLufs, double truePeakDbtp, double target, double threshold) noexcept;
+    bool passesDelivery (const FileMeasurement&, double target, double threshold) noexcept;
+
+    enum class MonoVerdict { holdsUp, thinsOut, collapses };
+
+    MonoVerdict monoVerdict (double monoLossLu) noexcept;
+
+    // "HOLDS UP", "THINS OUT", "COLLAPSES".
+    const char* monoWord (MonoVerdict) noexcept;
+    inline const char* monoWord (double monoLossLu) noexcept { return monoWord (monoVerdict (monoLossLu)); }
+
+    // The value with exactly one decimal in fixed notation ("-14.0"); a negative zero reads "0.0".
+    juce::String oneDecimal (double value);
+
+    // `dash` when the level is missing, otherwise oneDecimal followed by `unit` (" LUFS", " dBTP", ...).
+    juce::String levelText (double level, const juce::String& dash, const juce::String& unit = {});
+
+    // Minutes and seconds of the whole seconds (truncated toward zero): 0:59, 3:07, 60:00, 75:03.
+    // Minutes are not padded and never roll over into hours.
+    juce::String minutesSeconds (double seconds);
+}
