@@ -45,10 +45,17 @@ FfmpegAudioFormat::~FfmpegAudioFormat() = default;
 juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream,
                                                              bool deleteStreamIfOpeningFails)
 {
+    return createReaderFor (sourceStream, deleteStreamIfOpeningFails, {});
+}
+
+juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+                                                             bool deleteStreamIfOpeningFails,
+                                                             const FfmpegAudioFormatReader::OpeningObserver& observer)
+{
     if (sourceStream == nullptr)
         return nullptr;
 
-    if (auto reader = FfmpegAudioFormatReader::open (*sourceStream, formatName))
+    if (auto reader = FfmpegAudioFormatReader::open (*sourceStream, formatName, observer))
         return reader.release();
 
     if (deleteStreamIfOpeningFails)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FfmpegAudioFormatReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // Reads, through FFmpeg's libraries, the audio formats the framework has no reader for on this
@@ -24,6 +26,10 @@ public:
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
                                               bool deleteStreamIfOpeningFails) override;
+
+    // The same, with an observer that follows the (possibly long) opening and may abandon it.
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails,
+                                              const FfmpegAudioFormatReader::OpeningObserver& observer);
 
     using juce::AudioFormat::createWriterFor;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,

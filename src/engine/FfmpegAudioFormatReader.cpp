@@ -266,10 +266,14 @@ FfmpegAudioFormatReader::FfmpegAudioFormatReader (juce::InputStream& stream, con
 FfmpegAudioFormatReader::~FfmpegAudioFormatReader() = default;
 
 std::unique_ptr<FfmpegAudioFormatReader> FfmpegAudioFormatReader::open (juce::InputStream& stream,
-                                                                        const juce::String& formatName)
+                                                                        const juce::String& formatName,
+                                                                        const OpeningObserver& observer)
 {
     std::unique_ptr<FfmpegAudioFormatReader> reader (new FfmpegAudioFormatReader (stream, formatName));
-    if (reader->countSamples())
+    reader->openingObserver = observer ? &observer : nullptr;
+    const auto counted = reader->countSamples();
+    reader->openingObserver = nullptr;
+    if (counted)
         return reader;
 
     reader->decoder.reset();
@@ -376,12 +380,13 @@ bool FfmpegAudioFormatReader::countSamples()
     Tally tally;
     const bool countedFromPackets = packetsGiveExactCounts (codecId)
                                     && countFromPackets (tally) && restart() && decodingConfirms (tally);
+    if (openingAbandoned)
+        return false;
     if (! countedFromPackets)
     {
         tally = {};
-        if (! restart())
+        if (! restart() || ! countByDecoding (tally))
             return false;
-        countByDecoding (tally);
     }
     const juce::String demuxer (decoder->format->iformat->name);
     decoder.reset(); // reading starts from a fresh decoder
@@ -399,6 +404,20 @@ bool FfmpegAudioFormatReader::countSamples()
     if (tally.errorAt >= 0)
         failFrom = juce::jmin (tally.errorAt, tally.count - 1); // a file that stopped early fails at its end too
     return true;
+}
+
+// Asks the observer whether to go on, telling it how far the current pass has come through the file's
+// bytes, placed within [passStart, passStart + passShare] of the whole opening.
+bool FfmpegAudioFormatReader::keepOpening (double passStart, double passShare)
+{
+    if (openingObserver == nullptr)
+        return true;
+
+    const auto total = input->getTotalLength();
+    const auto through = total > 0 ? juce::jlimit (0.0, 1.0, (double) input->getPosition() / (double) total) : 0.0;
+    if (! (*openingObserver) (passStart + passShare * through))
+        openingAbandoned = true;
+    return ! openingAbandoned;
 }
 
 void FfmpegAudioFormatReader::Tally::addIndexEntry (int64_t pts, double rate)
@@ -432,6 +451,10 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
 
     for (;;)
     {
+        // Reading the packets is quick next to decoding them, so it shows as the first tenth.
+        if (! keepOpening (0.0, 0.1))
+            return false;
+
         const auto got = av_read_frame (decoder->format, packet);
         if (got == AVERROR_EOF)
             return true;
@@ -506,7 +529,8 @@ bool FfmpegAudioFormatReader::decodingConfirms (const Tally& tally)
     return true;
 }
 
-void FfmpegAudioFormatReader::countByDecoding (Tally& tally)
+// Returns false only when the observer abandoned the opening.
+bool FfmpegAudioFormatReader::countByDecoding (Tally& tally)
 {
     const auto timeBase = av_q2d (decoder->format->streams[decoder->streamIndex]->time_base);
     bool first = true;
@@ -514,9 +538,12 @@ void FfmpegAudioFormatReader::countByDecoding (Tally& tally)
 
     for (;;)
     {
+        if (! keepOpening (0.1, 0.9))
+            return false;
+
         const auto result = decoder->next();
         if (result == Decoder::endOfStream)
-            return;
+            return true;
 
         if (result != Decoder::frameReady)
         {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,20 @@
 //
 // A read fails (returns false) when decoding fails in the range it needs, or when it needs the
 // end of a file that stopped early; it never hands back silence in place of audio.
+//
+// Counting can take a while (a long Windows Media file is decoded whole), so whoever opens a file
+// may watch it: the observer is called for every packet or frame counted with how far through the
+// opening it is (0 to 1; the decoding count, the slow one, takes everything above 0.1), and
+// returning false abandons the opening at once.
 class FfmpegAudioFormatReader : public juce::AudioFormatReader
 {
 public:
+    using OpeningObserver = std::function<bool (double fraction)>;
+
     // Takes ownership of `stream` when it returns a reader; otherwise the stream stays the caller's.
     static std::unique_ptr<FfmpegAudioFormatReader> open (juce::InputStream& stream,
-                                                          const juce::String& formatName);
+                                                          const juce::String& formatName,
+                                                          const OpeningObserver& observer = {});
     ~FfmpegAudioFormatReader() override;
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -34,7 +43,8 @@ private:
     bool countSamples();
     bool countFromPackets (Tally&);
     bool decodingConfirms (const Tally&);
-    void countByDecoding (Tally&);
+    bool countByDecoding (Tally&);
+    bool keepOpening (double passStart, double passShare);
     bool restart();
     bool seekNear (juce::int64 target);
     bool decodeNextFrame();
@@ -62,6 +72,8 @@ private:
     };
 
     std::unique_ptr<Decoder> decoder;
+    const OpeningObserver* openingObserver = nullptr;   // only while counting
+    bool openingAbandoned = false;
     std::vector<IndexEntry> index;
     bool indexUsable = true;
     juce::int64 failFrom = -1;         // reads needing this sample or later fail (-1: none)

@@ -1,7 +1,7 @@
 #include "engine/MeasureFile.h"
 
 #include "engine/MeterEngine.h"
-#include "engine/WatchedFileInputStream.h"
+#include "engine/OpenedAudioFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,32 +23,6 @@ namespace
     constexpr unsigned int maxChannels = 256;
     constexpr double maxSampleRate = 1.0e9;
 
-    // How a cut-off file shows itself through the stream, per kind of reader.
-    enum class CutCheck
-    {
-        none,           // the reader sizes the file by what it finds (Ogg Vorbis) or cannot tell (others)
-        exactReads,     // PCM readers ask for exactly the bytes a stretch of samples occupies
-        decoderAtEnd    // a FLAC decoder that wants more data after the last byte has lost the rest
-    };
-
-    struct OpenedFile
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        WatchedFileInputStream* stream = nullptr;   // owned by the reader
-        CutCheck check = CutCheck::none;
-
-        bool isCut() const noexcept
-        {
-            switch (check)
-            {
-                case CutCheck::exactReads:   return stream->sawShortRead();
-                case CutCheck::decoderAtEnd: return stream->sawEndReached();
-                case CutCheck::none:         break;
-            }
-            return false;
-        }
-    };
-
     juce::File fileForPath (const juce::String& path)
     {
         if (juce::File::isAbsolutePath (path))
@@ -56,50 +30,9 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    // Tries the registered formats that claim the file's name, in the manager's order, as the manager
-    // itself does, but through a stream that watches for reads past the end of the file.
-    OpenedFile openReader (const juce::File& file, juce::AudioFormatManager& formatManager)
-    {
-        OpenedFile opened;
-        if (! file.existsAsFile())
-            return opened;
-
-        for (int i = 0; i < formatManager.getNumKnownFormats(); ++i)
-        {
-            auto* format = formatManager.getKnownFormat (i);
-            if (! format->canHandleFile (file))
-                continue;
-
-            auto stream = std::make_unique<WatchedFileInputStream> (file);
-            if (stream->failedToOpen())
-                return opened;
-
-            auto* raw = stream.get();
-            if (auto* reader = format->createReaderFor (stream.release(), true))
-            {
-                opened.reader.reset (reader);
-                if (reader->input == raw)
-                {
-                    opened.stream = raw;
-                    raw->startWatching();
-                    if (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                        || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
-                        opened.check = CutCheck::exactReads;
-                    else if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
-                        opened.check = CutCheck::decoderAtEnd;
-                }
-                return opened;
-            }
-        }
-        return opened;
-    }
-
-    // The framework's PCM readers convert 8, 16, 24 and 32-bit samples. Other widths in a header
-    // would be read as silence, and a width under 8 bits divides by a zero frame size.
-    bool isReadablePcmWidth (unsigned int bitsPerSample)
-    {
-        return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
-    }
+    // The opening of a file that has to be counted first shows as the first half of the progress;
+    // measuring fills the rest from wherever the opening left it, so the fraction never goes back.
+    constexpr double openingShare = 0.5;
 
     float largestEntry (const juce::Array<float>& history)
     {
@@ -123,15 +56,31 @@ namespace
     {
         auto record = recordFor (path);
 
-        auto opened = openReader (fileForPath (path), formatManager);
-        auto* reader = opened.reader.get();
+        double shown = 0.0;   // the largest fraction handed to `progress` so far
+        OpenedAudioFile::Observer watchOpening;
+        if (progress)
+            watchOpening = [&] (double fraction)
+            {
+                shown = std::max (shown, openingShare * fraction);
+                return progress (shown);
+            };
+
+        auto opened = OpenedAudioFile::open (fileForPath (path), formatManager, watchOpening);
+        if (opened.wasAbandoned())
+        {
+            record.errorText = cancelled;
+            return record;
+        }
+
+        auto* reader = opened.getReader();
         if (reader == nullptr || reader->numChannels > maxChannels
             || ! std::isfinite (reader->sampleRate) || reader->sampleRate > maxSampleRate
-            || (opened.check == CutCheck::exactReads && ! isReadablePcmWidth (reader->bitsPerSample)))
+            || ! opened.hasReadableSampleWidth())
         {
             record.errorText = couldNotRead;
             return record;
         }
+        const auto openedAt = shown;
 
         const auto sampleRate = reader->sampleRate;
         const auto length = reader->lengthInSamples;
@@ -226,7 +175,9 @@ namespace
 
             position += blockSamples;
 
-            if (progress && ! progress ((double) position / (double) length))
+            const auto fraction = position == length ? 1.0
+                                                     : openedAt + (1.0 - openedAt) * (double) position / (double) length;
+            if (progress && ! progress (fraction))
             {
                 record.errorText = cancelled;
                 return record;

@@ -104,4 +104,21 @@ namespace testaudio
         const auto status = std::system (command.toRawUTF8());
         return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
+
+    bool writeLongWma (const juce::File& file, int minutes)
+    {
+        const auto piece = file.getSiblingFile (file.getFileNameWithoutExtension() + "-piece.wma");
+        const auto list = file.getSiblingFile (file.getFileNameWithoutExtension() + "-pieces.txt");
+        juce::String lines;
+        for (int i = 0; i < minutes * 3; ++i)
+            lines << "file '" << piece.getFileName() << "'\n";
+        const auto ok = list.replaceWithText (lines)
+                        && run ("ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=d=20:r=44100:a=0.3 -ac 2 -c:a wmav2 "
+                                "-b:a 32k '" + piece.getFullPathName() + "'") == 0
+                        && run ("ffmpeg -nostdin -v error -y -f concat -safe 0 -i '" + list.getFullPathName()
+                                + "' -c copy '" + file.getFullPathName() + "'") == 0;
+        piece.deleteFile();
+        list.deleteFile();
+        return ok;
+    }
 }

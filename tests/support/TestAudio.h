@@ -41,4 +41,9 @@ namespace testaudio
 
     // Runs a shell command; returns its exit status.
     int run (const juce::String& command);
+
+    // A long stereo Windows Media file made quickly with the ffmpeg command (a 20-second piece of
+    // noise joined to itself without re-encoding). Opening such a file decodes it whole to count its
+    // samples, so it stands for any file whose opening takes a while. Returns false on failure.
+    bool writeLongWma (const juce::File& file, int minutes);
 }
