@@ -24,7 +24,9 @@ target_include_directories(juce_config SYSTEM INTERFACE "${TONNIKA_JUCE_MODULES}
 target_compile_definitions(juce_config INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_USE_MP3AUDIOFORMAT=1
+    # MP3 is read through FFmpeg (src/engine/FfmpegAudioFormat): the framework's reader misjudges
+    # the length of MPEG-2 and 2.5 files and keeps the encoder's delay and padding.
+    JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
     JUCE_USE_CURL=1

@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     # tests and benchmarks
-    libgtest-dev libebur128-dev xvfb xauth x11-utils xdotool imagemagick sox ffmpeg python3 openbox openssl
+    libgtest-dev libebur128-dev xvfb xauth x11-utils xdotool imagemagick sox ffmpeg lame python3 openbox openssl
     # the native file dialog
     zenity
 )

@@ -14,9 +14,11 @@ const char* const FfmpegAudioFormat::formatName = "FFmpeg audio file";
 namespace
 {
     // Only what FFmpeg reads as audio and the framework does not read itself (.ogg is shared:
-    // the framework's Vorbis reader gets the first try). WAV, AIFF, FLAC and MP3 are left out on
-    // purpose, so those files always go through the framework's own readers.
-    const char* const extensions[] = { ".wma", ".asf", ".m4a", ".m4b", ".mp4", ".aac", ".alac", ".caf",
+    // the framework's Vorbis reader gets the first try). WAV, AIFF and FLAC are left out on
+    // purpose, so those files always go through the framework's own readers. MP3 is read here:
+    // the framework's MP3 reader is compiled out, as it misjudges MPEG-2 and 2.5 lengths and
+    // keeps the encoder's delay and padding, which FFmpeg trims (gapless).
+    const char* const extensions[] = { ".mp3", ".wma", ".asf", ".m4a", ".m4b", ".mp4", ".aac", ".alac", ".caf",
                                        ".opus", ".ogg", ".oga", ".wv", ".mka", ".webm", ".ape", ".ac3",
                                        ".eac3", ".dts", ".tta", ".mpc", ".w64", ".amr", ".mp2", ".au",
                                        ".tak", ".dsf" };

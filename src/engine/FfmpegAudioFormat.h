@@ -5,7 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // Reads, through FFmpeg's libraries, the audio formats the framework has no reader for on this
-// platform: Windows Media, AAC and ALAC in MP4/M4A, Opus, WavPack, Matroska audio and the like.
+// platform, and MP3: Windows Media, AAC and ALAC in MP4/M4A, Opus, WavPack, Matroska audio and the like.
 // Read-only. Register it after the framework's own formats, so that files those read keep going
 // through them; for .ogg it is tried after the framework's Vorbis reader and so reads Opus in Ogg.
 //

@@ -354,6 +354,19 @@ namespace
         return dataSize < 50 || headerSize + dataSize <= input.getTotalLength(); // below 50: size not given
     }
 
+    // An MP3 with a Xing, Info or VBRI header states how many frames it holds; the packets of a file
+    // cut short end early, and FFmpeg would quietly decode what is left. One frame of slack, as
+    // encoders differ on whether the header's own frame counts.
+    bool mp3HoldsItsFrames (const AVFormatContext& format, const AVStream& stream, juce::int64 packetSamples)
+    {
+        const auto rate = stream.codecpar->sample_rate;
+        if (format.duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stream.duration <= 0
+            || packetSamples <= 0 || rate <= 0)
+            return true; // no stated length: no verdict
+        const auto stated = av_rescale_q (stream.duration, stream.time_base, AVRational { 1, rate });
+        return packetSamples + (stream.codecpar->frame_size > 0 ? stream.codecpar->frame_size : 1152) >= stated;
+    }
+
     bool endsAsItShould (juce::InputStream& input, const juce::String& demuxer)
     {
         if (demuxer == "ogg")
@@ -389,8 +402,11 @@ bool FfmpegAudioFormatReader::countSamples()
             return false;
     }
     const juce::String demuxer (decoder->format->iformat->name);
+    const bool cutMp3 = demuxer == "mp3" && countedFromPackets
+                        && ! mp3HoldsItsFrames (*decoder->format, *decoder->format->streams[decoder->streamIndex],
+                                                tally.packetSamples);
     decoder.reset(); // reading starts from a fresh decoder
-    if (! endsAsItShould (*input, demuxer))
+    if (cutMp3 || ! endsAsItShould (*input, demuxer))
         tally.noteError();
 
     if (sampleRate <= 0 || numChannels < 1 || numChannels > (unsigned int) maxChannels)
@@ -477,6 +493,7 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
         nextPts = packet->pts + packet->duration;
 
         auto samples = fixedFrames ? frameSize : scaled / timeBase.den;
+        tally.packetSamples += samples;
         int64_t discard = 0;
         size_t sideSize = 0;
         if (const auto* side = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize); side != nullptr && sideSize >= 10)

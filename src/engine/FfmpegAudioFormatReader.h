@@ -61,6 +61,7 @@ private:
     struct Tally
     {
         juce::int64 count = 0;
+        juce::int64 packetSamples = 0; // what the packets hold before any trimming
         juce::int64 errorAt = -1;      // samples counted when the first fault showed
         std::vector<IndexEntry> index;
         bool indexUsable = true;       // timestamps rise, so a timestamp finds its entry

@@ -33,6 +33,7 @@ namespace
         { "Alac", "alac.m4a", "-c:a alac", true },
         { "Opus", "opus.opus", "-c:a libopus -b:a 128k", false },
         { "WavPack", "wavpack.wv", "-c:a wavpack", true },
+        { "Mp3", "mp3.mp3", "-c:a libmp3lame -q:a 2", false },
     };
 
     juce::String quoted (const juce::File& f) { return "'" + f.getFullPathName() + "'"; }
@@ -224,7 +225,7 @@ TEST_P (FfmpegEncodingTest, MeasuresLikeTheSource)
 INSTANTIATE_TEST_SUITE_P (Formats, FfmpegEncodingTest, ::testing::ValuesIn (encodings),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOpusInOggComesHere)
+TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOpusInOggAndMp3ComeHere)
 {
     const auto aiff = folder->getFile ("framework.aiff"), flac = folder->getFile ("framework.flac");
     ASSERT_TRUE (testaudio::writeAiff (aiff, source, rate));
@@ -237,7 +238,7 @@ TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOpusInOggComesHere)
 
     const std::pair<juce::File, const char*> expected[] = {
         { sourceFile, "WAV file" }, { aiff, "AIFF file" },   { flac, "FLAC file" },
-        { vorbis, "Ogg-Vorbis file" }, { mp3, "MP3 file" }, { opusInOgg, FfmpegAudioFormat::formatName },
+        { vorbis, "Ogg-Vorbis file" }, { mp3, FfmpegAudioFormat::formatName }, { opusInOgg, FfmpegAudioFormat::formatName },
     };
     for (auto& [file, formatName] : expected)
     {
@@ -342,6 +343,7 @@ TEST_F (FfmpegFixtures, DamagedFilesFailTheirReadInsteadOfGivingSilence)
         { "alac.m4a", folder->getFile ("damaged-alac.m4a") },
         { "opus.opus", folder->getFile ("cut.opus") },
         { "wma.wma", folder->getFile ("cut.wma") },
+        { "mp3.mp3", folder->getFile ("cut.mp3") },
     };
     for (auto& [original, damaged] : broken)
     {
