@@ -1,4 +1,6 @@
+#include "engine/MeterRules.h"
 #include "panel/FileTableCells.h"
+#include "support/DeliveryBoundaryCases.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,31 @@ TEST (FileTableCells, TextAndRedRuleAtTheBoundaries)
         const auto got = cell (r, c.column, target, threshold);
         EXPECT_EQ (got.text, juce::String (c.text)) << c.what;
         EXPECT_EQ (got.red, c.red) << c.what;
+    }
+}
+
+TEST (FileTableCells, SharedDeliveryBoundaries)
+{
+    for (const auto& c : deliveryboundaries::cases())
+    {
+        SCOPED_TRACE (c.what);
+        auto r = measuredRecord();
+        r.integratedLufs = c.integratedLufs;
+        r.truePeakLeftDbtp = r.truePeakRightDbtp = c.truePeakDbtp;
+        r.durationSeconds = c.durationSeconds;
+
+        const auto integrated = cell (r, integratedColumn, c.target, c.threshold);
+        EXPECT_EQ (integrated.text, deliveryboundaries::withUnit (c.integratedText, " LUFS"));
+        if (! meterrules::isMissing (c.integratedLufs))
+        {
+            EXPECT_EQ (integrated.red, c.offTarget);   // a missing reading is red in the table by its own rule
+        }
+
+        const auto truePeak = cell (r, truePeakColumn, c.target, c.threshold);
+        EXPECT_EQ (truePeak.text, deliveryboundaries::withUnit (c.truePeakText, " dBTP"));
+        EXPECT_EQ (truePeak.red, c.overThreshold);
+
+        EXPECT_EQ (cell (r, lengthColumn, c.target, c.threshold).text, juce::String (c.lengthText));
     }
 }
 
