@@ -1,136 +1,25 @@
 // tonnika-measure: measures audio files from the command line, for scripts and delivery pipelines.
-//   tonnika-measure [--threshold DBTP] [--json] [--histories] [--jobs N] FILE...
-// Exit status: 0 when every file was measured, 1 when any was not, 2 for a usage error.
+// `tonnika-measure --help` explains the options, the outputs and the exit statuses.
 
 #include "engine/AudioFormats.h"
-#include "engine/MeasureFile.h"
-#include "engine/MeasurementJson.h"
-#include "engine/MeterRules.h"
+#include "measure/AlbumMeasurement.h"
+#include "measure/InputFiles.h"
+#include "measure/MeasureBatch.h"
+#include "measure/MeasureOptions.h"
+#include "measure/MeasureOutput.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
-    const char* const usage =
-        "usage: tonnika-measure [--threshold DBTP] [--json] [--histories] [--jobs N] FILE...\n";
-
-    struct Options
+    enum ExitStatus
     {
-        double threshold = meterrules::defaultThreshold;
-        bool json = false;
-        bool histories = false;
-        int jobs = 0;
-        std::vector<juce::String> files;
+        allPassed = 0,
+        notMeasured = 1,
+        usageError = 2,
+        checkFailed = 3
     };
-
-    std::optional<double> parseNumber (const juce::String& text)
-    {
-        auto t = text.trim();
-        if (t.isEmpty() || ! t.containsOnly ("0123456789+-.eE"))
-            return std::nullopt;
-        char* end = nullptr;
-        const auto value = std::strtod (t.toRawUTF8(), &end);
-        if (end == nullptr || *end != 0 || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
-    }
-
-    // Returns false for a usage error.
-    bool parseArguments (int argc, char** argv, Options& options, bool& helpOnly)
-    {
-        bool filesOnly = false;
-        for (int i = 1; i < argc; ++i)
-        {
-            const auto arg = juce::String::fromUTF8 (argv[i]);
-            if (filesOnly || ! arg.startsWith ("-") || arg == "-")
-            {
-                options.files.push_back (arg);
-                continue;
-            }
-
-            auto value = [&] () -> std::optional<juce::String> {
-                if (arg.contains ("="))
-                    return arg.fromFirstOccurrenceOf ("=", false, false);
-                if (i + 1 < argc)
-                    return juce::String::fromUTF8 (argv[++i]);
-                return std::nullopt;
-            };
-            const auto name = arg.upToFirstOccurrenceOf ("=", false, false);
-
-            if (arg == "--")
-                filesOnly = true;
-            else if (arg == "--help" || arg == "-h")
-                helpOnly = true;
-            else if (arg == "--json")
-                options.json = true;
-            else if (arg == "--histories")
-                options.histories = options.json = true;
-            else if (name == "--threshold")
-            {
-                const auto text = value();
-                const auto number = text ? parseNumber (*text) : std::nullopt;
-                if (! number)
-                    return false;
-                options.threshold = *number;
-            }
-            else if (name == "--jobs")
-            {
-                const auto text = value();
-                if (! text || ! text->trim().containsOnly ("0123456789") || text->trim().isEmpty())
-                    return false;
-                options.jobs = text->trim().getIntValue();
-                if (options.jobs < 1 || options.jobs > 1024)
-                    return false;
-            }
-            else
-                return false;
-        }
-        return helpOnly || ! options.files.empty();
-    }
-
-    juce::String level (double value)
-    {
-        return meterrules::levelText (value, "-");
-    }
-
-    juce::String duration (double seconds)
-    {
-        const auto whole = (juce::int64) seconds;
-        return meterrules::minutesSeconds (seconds) + "." + juce::String ((int) ((seconds - (double) whole) * 10.0));
-    }
-
-    juce::String tableHeader()
-    {
-        return juce::String ("Integrated").paddedLeft (' ', 11) + juce::String ("LRA").paddedLeft (' ', 6)
-               + juce::String ("TruePeak").paddedLeft (' ', 9) + juce::String ("Peak").paddedLeft (' ', 7)
-               + juce::String ("Overs").paddedLeft (' ', 6) + juce::String ("MonoLoss").paddedLeft (' ', 9)
-               + juce::String ("Duration").paddedLeft (' ', 10) + juce::String ("Rate").paddedLeft (' ', 7)
-               + "  File";
-    }
-
-    juce::String tableRow (const FileMeasurement& r)
-    {
-        if (! r.measured)
-            return juce::String ("FAILED").paddedLeft (' ', 11) + "  " + r.path + ": " + r.errorText;
-
-        const auto truePeak = meterrules::truePeak (r);
-        return level (r.integratedLufs).paddedLeft (' ', 11)
-               + (r.hasLoudnessRange ? meterrules::oneDecimal (r.loudnessRangeLu) : juce::String ("-")).paddedLeft (' ', 6)
-               + level (truePeak).paddedLeft (' ', 9) + level (r.samplePeakMaxDbfs).paddedLeft (' ', 7)
-               + juce::String (r.truePeakOvers.size()).paddedLeft (' ', 6)
-               + meterrules::oneDecimal (r.monoLossLu).paddedLeft (' ', 9)
-               + duration (r.durationSeconds).paddedLeft (' ', 10)
-               + juce::String (r.sampleRate, 0).paddedLeft (' ', 7)
-               + (r.isMono ? " mono" : "") + "  " + r.path;
-    }
 
     void write (FILE* stream, const juce::String& text)
     {
@@ -138,119 +27,129 @@ namespace
         std::fflush (stream);
     }
 
-    // Measures the files on a few threads and hands the records over in argument order.
-    class Batch
+    // Writes each result as it is handed over, in the chosen form, and keeps the tally the exit
+    // status is made from.
+    class Report
     {
     public:
-        Batch (const Options& o) : options (o), results (o.files.size()), fractions (o.files.size()) {}
-
-        template <typename Emit>
-        bool run (Emit&& emit)
+        Report (const MeasureOptions& o)
+            : options (o), delivery { o.targetInForce(), o.thresholdInForce(), o.showsVerdict() }
         {
-            const auto jobs = (size_t) std::min<size_t> (options.files.size(), (size_t) options.jobs);
-            std::vector<std::thread> workers;
-            for (size_t j = 0; j < jobs; ++j)
-                workers.emplace_back ([this] { work(); });
+        }
 
-            const bool showProgress = isatty (STDERR_FILENO) != 0;
-            bool allMeasured = true;
-            for (size_t i = 0; i < results.size(); ++i)
+        void begin()
+        {
+            switch (options.output)
             {
-                std::unique_lock<std::mutex> lock (mutex);
-                while (! results[i])
-                {
-                    if (showProgress)
-                        write (stderr, progressLine());
-                    finished.wait_for (lock, std::chrono::milliseconds (200));
-                }
-                auto record = std::move (*results[i]);
-                results[i].reset();
-                lock.unlock();
-
-                if (showProgress)
-                    write (stderr, "\r\033[K");
-                allMeasured = allMeasured && record.measured;
-                emit (record, i);
+                case MeasureOptions::Output::table: write (stdout, measureoutput::tableHeader (delivery) + "\n"); break;
+                case MeasureOptions::Output::json:  write (stdout, "["); break;
+                case MeasureOptions::Output::csv:   write (stdout, measureoutput::csvHeader() + "\n"); break;
             }
+        }
 
-            for (auto& w : workers)
-                w.join();
-            return allMeasured;
+        void add (const MeasureResult& result)
+        {
+            switch (options.output)
+            {
+                case MeasureOptions::Output::table: write (stdout, measureoutput::tableRow (result, delivery) + "\n"); break;
+                case MeasureOptions::Output::json:
+                    write (stdout, (written > 0 ? ",\n" : "\n") + measureoutput::jsonObject (result, delivery));
+                    break;
+                case MeasureOptions::Output::csv:   write (stdout, measureoutput::csvRow (result, delivery) + "\n"); break;
+            }
+            ++written;
+
+            const auto verdict = measureoutput::verdict (result, delivery);
+            anyFailed = anyFailed || verdict == "FAILED";
+            anyChecked = anyChecked || verdict == "CHECK";
+        }
+
+        void end()
+        {
+            if (options.output == MeasureOptions::Output::json)
+                write (stdout, "\n]\n");
+        }
+
+        int exitStatus (bool foundEverything) const
+        {
+            if (anyFailed || ! foundEverything)
+                return notMeasured;
+            return options.check && anyChecked ? checkFailed : allPassed;
         }
 
     private:
-        void work()
-        {
-            juce::AudioFormatManager formats;
-            registerAudioFormats (formats);
-            for (;;)
-            {
-                const auto i = next.fetch_add (1);
-                if (i >= options.files.size())
-                    return;
-                auto record = measureFile (options.files[i], formats, options.threshold, [this, i] (double f) {
-                    fractions[i].store (f, std::memory_order_relaxed);
-                    return true;
-                });
-                fractions[i].store (1.0, std::memory_order_relaxed);
-                {
-                    std::lock_guard<std::mutex> lock (mutex);
-                    results[i].emplace (std::move (record));
-                }
-                finished.notify_all();
-            }
-        }
-
-        juce::String progressLine() const
-        {
-            double sum = 0.0;
-            for (auto& f : fractions)
-                sum += f.load (std::memory_order_relaxed);
-            return "\r\033[KMeasuring " + juce::String (options.files.size()) + " file"
-                   + (options.files.size() == 1 ? "" : "s") + ": "
-                   + juce::String (100.0 * sum / (double) fractions.size(), 0) + "%";
-        }
-
-        const Options& options;
-        std::mutex mutex;
-        std::condition_variable finished;
-        std::vector<std::optional<FileMeasurement>> results;
-        std::vector<std::atomic<double>> fractions;
-        std::atomic<size_t> next { 0 };
+        const MeasureOptions& options;
+        const measureoutput::Delivery delivery;
+        int written = 0;
+        bool anyFailed = false, anyChecked = false;
     };
+
+    juce::String progressLine (double fraction, size_t files)
+    {
+        return "\r\033[KMeasuring " + juce::String (files) + " file" + (files == 1 ? "" : "s") + ": "
+               + juce::String (100.0 * fraction, 0) + "%";
+    }
 }
 
 int main (int argc, char** argv)
 {
-    Options options;
-    bool helpOnly = false;
-    if (! parseArguments (argc, argv, options, helpOnly))
+    MeasureOptions options;
+    if (const auto problem = MeasureOptions::parse (argc, argv, options); problem.isNotEmpty())
     {
-        write (stderr, usage);
-        return 2;
+        write (stderr, "tonnika-measure: " + problem + "\n" + MeasureOptions::usageLine()
+                           + "\nMore with: tonnika-measure --help\n");
+        return usageError;
     }
-    if (helpOnly)
+    if (options.help)
     {
-        write (stdout, usage);
-        return 0;
+        write (stdout, MeasureOptions::helpText());
+        return allPassed;
     }
-    if (options.jobs == 0)
-        options.jobs = std::max (1, juce::SystemStats::getNumCpus());
+    if (options.version)
+    {
+        write (stdout, "tonnika-measure " TONNIKA_VERSION "\n");
+        return allPassed;
+    }
+    if (options.listPresets)
+    {
+        write (stdout, deliverypresets::listing());
+        return allPassed;
+    }
 
-    Batch batch (options);
-    bool measuredAll = false;
-    if (options.json)
-    {
-        write (stdout, "[");
-        measuredAll = batch.run ([&] (const FileMeasurement& r, size_t i) {
-            write (stdout, (i > 0 ? ",\n" : "\n") + measurementToJson (r, options.histories));
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    const auto found = inputfiles::expand (options.inputs, formats);
+    for (auto& problem : found.problems)
+        write (stderr, "tonnika-measure: " + problem + "\n");
+
+    const auto& paths = found.paths;
+    const auto jobs = options.jobs > 0 ? options.jobs : std::max (1, juce::SystemStats::getNumCpus());
+    const auto keep = options.histories ? MeasureResult::Keep::everything
+                      : options.album   ? MeasureResult::Keep::loudness
+                                        : MeasureResult::Keep::figures;
+
+    MeasureBatch batch (paths.size(), jobs, MeasureBatch::defaultWindow (jobs));
+    const bool showProgress = isatty (STDERR_FILENO) != 0;
+    AlbumMeasurement album;
+    Report report (options);
+
+    report.begin();
+    batch.run (
+        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep),
+        [&] (MeasureResult&& result, size_t) {
+            if (showProgress)
+                write (stderr, "\r\033[K");
+            if (options.album)
+                album.add (result);
+            report.add (result);
+        },
+        [&] {
+            if (showProgress)
+                write (stderr, progressLine (batch.progress(), paths.size()));
         });
-        write (stdout, "\n]\n");
-    }
-    else
-    {
-        write (stdout, tableHeader() + "\n");
-        measuredAll = batch.run ([] (const FileMeasurement& r, size_t) { write (stdout, tableRow (r) + "\n"); });
-    }
-    return measuredAll ? 0 : 1;
+    if (options.album)
+        report.add (album.result());
+    report.end();
+
+    return report.exitStatus (found.problems.isEmpty() && ! paths.empty());
 }

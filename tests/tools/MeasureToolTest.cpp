@@ -2,9 +2,12 @@
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
+#include "measure/NumberText.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace
 {
@@ -71,11 +74,13 @@ TEST_F (MeasureTool, JsonForEveryFormatInArgumentOrder)
     const auto results = json (r);
     ASSERT_EQ (results.size(), names.size());
 
-    const char* scalarFields[] = { "path", "fileName", "sampleRate", "channelsMeasured", "lengthInSamples",
+    const char* scalarFields[] = { "kind", "path", "fileName", "sampleRate", "channelsMeasured", "lengthInSamples",
                                    "durationSeconds", "measured", "errorText", "isMono", "integratedLufs",
                                    "loudnessRangeLu", "hasLoudnessRange", "rangeLowLufs", "rangeHighLufs",
                                    "truePeakLeftDbtp", "truePeakRightDbtp", "samplePeakMaxDbfs", "monoLossLu",
-                                   "negativeCorrelationSeconds", "sideToMidRatio", "imageDensityMax" };
+                                   "negativeCorrelationSeconds", "sideToMidRatio", "imageDensityMax",
+                                   "maxMomentaryLufs", "maxShortTermLufs", "peakToLoudnessLu", "truePeakOverCount",
+                                   "target", "threshold", "verdict" };
     for (int i = 0; i < names.size(); ++i)
     {
         const auto& object = results[i];
@@ -90,12 +95,14 @@ TEST_F (MeasureTool, JsonForEveryFormatInArgumentOrder)
         EXPECT_FALSE (object.hasProperty ("momentaryHistory"));
     }
 
-    // Full precision: the figures are the driver's own, not rounded for display.
+    // Full precision: the figures are the driver's own, not rounded for display. Its levels are
+    // single precision, and read back as such exactly.
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
     const auto direct = measureFile (temp->getFile ("tone.wav").getFullPathName(), formats, -0.3, {});
-    EXPECT_DOUBLE_EQ ((double) results[0]["integratedLufs"], direct.integratedLufs);
-    EXPECT_DOUBLE_EQ ((double) results[0]["truePeakLeftDbtp"], direct.truePeakLeftDbtp);
+    EXPECT_EQ ((float) (double) results[0]["integratedLufs"], (float) direct.integratedLufs);
+    EXPECT_EQ ((float) (double) results[0]["truePeakLeftDbtp"], (float) direct.truePeakLeftDbtp);
+    EXPECT_EQ ((double) results[0]["durationSeconds"], direct.durationSeconds);
     EXPECT_EQ ((juce::int64) results[0]["imageDensityMax"], (juce::int64) direct.imageDensityMax);
 }
 
@@ -146,16 +153,29 @@ TEST_F (MeasureTool, TableAndFailures)
 
 TEST_F (MeasureTool, UsageErrors)
 {
-    for (auto arguments : { "", "--json", "--bogus tone.wav", "--threshold abc tone.wav", "--threshold",
-                            "--jobs 0 tone.wav", "--jobs two tone.wav" })
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "no files or folders" },
+        { "--json", "no files or folders" },
+        { "--bogus tone.wav", "unknown option '--bogus'" },
+        { "--threshold abc tone.wav", "--threshold needs a number, not 'abc'" },
+        { "--threshold", "--threshold needs a value" },
+        { "--target=-14x tone.wav", "--target needs a number" },
+        { "--jobs 0 tone.wav", "--jobs needs a whole number" },
+        { "--jobs two tone.wav", "--jobs needs a whole number" },
+        { "--json --csv tone.wav", "choose one of --json and --csv" },
+        { "--csv --histories tone.wav", "--histories are written in JSON only" },
+        { "--preset loud tone.wav", "no preset named 'loud'" },
+        { "--preset", "--preset needs a name" },
+        { "--check=yes tone.wav", "--check takes no value" },
+    };
+    for (auto [arguments, reason] : cases)
     {
         const auto r = measurer (arguments);
         EXPECT_EQ (r.status, 2) << arguments;
-        EXPECT_TRUE (r.err.startsWith ("usage: tonnika-measure")) << arguments;
-        EXPECT_EQ (r.err.trim().indexOfChar ('\n'), -1) << arguments;
+        EXPECT_TRUE (r.err.startsWith ("tonnika-measure: " + juce::String (reason))) << arguments << ": " << r.err;
+        EXPECT_TRUE (r.err.contains ("\nusage: tonnika-measure")) << arguments;
         EXPECT_TRUE (r.out.isEmpty()) << arguments;
     }
-    EXPECT_EQ (measurer ("--help").status, 0);
     // "--" ends the options, so a file may start with a dash.
     ASSERT_TRUE (temp->getFile ("tone.wav").copyFileTo (temp->getFile ("-dash.wav")));
     EXPECT_EQ (measurer ("-- -dash.wav").status, 0);
@@ -172,4 +192,220 @@ TEST_F (MeasureTool, ProgressLineOnATerminal)
                                         "/tonnika-measure' tone.wav\" /dev/null >'" + shown.getFullPathName() + "'");
     EXPECT_EQ (status, 0);
     EXPECT_TRUE (shown.loadFileAsString().contains ("Measuring 1 file")) << shown.loadFileAsString();
+}
+
+TEST_F (MeasureTool, HelpVersionAndPresets)
+{
+    const auto help = measurer ("--help");
+    EXPECT_EQ (help.status, 0);
+    for (auto option : { "--json", "--csv", "--histories", "--album", "--preset NAME", "--preset list", "--target LUFS",
+                         "--threshold DBTP", "--check", "--jobs N", "--help", "--version", "--  ", "FOLDER" })
+        EXPECT_TRUE (help.out.contains (option)) << option;
+    for (auto status : { "  0  ", "  1  ", "  2  ", "  3  " })
+        EXPECT_TRUE (help.out.fromFirstOccurrenceOf ("Exit status", false, false).contains (status)) << status;
+    for (auto line : juce::StringArray::fromLines (help.out))
+        EXPECT_LE (line.length(), 100) << line;
+
+    const auto version = measurer ("--version");
+    EXPECT_EQ (version.status, 0);
+    EXPECT_TRUE (version.out.startsWith ("tonnika-measure 1.")) << version.out;
+
+    const auto presets = measurer ("--preset list");
+    EXPECT_EQ (presets.status, 0);
+    for (auto line : { "streaming   -14.0 LUFS  -1.0 dBTP", "apple       -16.0 LUFS  -1.0 dBTP",
+                       "ebu-r128    -23.0 LUFS  -1.0 dBTP", "atsc-a85    -24.0 LUFS  -2.0 dBTP" })
+        EXPECT_TRUE (presets.out.contains (line)) << line;
+
+    // A preset sets both figures; an explicit option wins over it, in any order.
+    const auto ebu = json (measurer ("--json --preset ebu-r128 tone.wav"))[0];
+    EXPECT_EQ ((double) ebu["target"], -23.0);
+    EXPECT_EQ ((double) ebu["threshold"], -1.0);
+    const auto mixed = json (measurer ("--json --threshold -0.5 --preset ATSC-A85 tone.wav"))[0];
+    EXPECT_EQ ((double) mixed["target"], -24.0);
+    EXPECT_EQ ((double) mixed["threshold"], -0.5);
+    const auto plain = json (measurer ("--json tone.wav"))[0];
+    EXPECT_EQ ((double) plain["target"], -14.0);
+    EXPECT_EQ ((double) plain["threshold"], -0.3);
+}
+
+TEST_F (MeasureTool, DeliveryCheckAtItsBoundariesAndExitStatus)
+{
+    // The file's own figures, as the measurer wrote them: single precision, read back exactly.
+    const auto figures = json (measurer ("--json tone.wav"))[0];
+    const auto integrated = (float) (double) figures["integratedLufs"];
+    const auto peak = (float) (double) figures["truePeakDbtp"];
+    const auto exact = [] (double v) { return juce::String (numbertext::shortest (v)); };
+    const auto run = [&] (const juce::String& options, double target, double threshold) {
+        return measurer (options + " --target " + exact (target) + " --threshold " + exact (threshold) + " tone.wav");
+    };
+
+    struct Case { const char* what; double target, threshold; const char* verdict; };
+    const Case cases[] = {
+        { "exactly 1.0 LU under the target", (double) integrated + 1.0, peak, "PASS" },
+        { "exactly 1.0 LU over the target", (double) integrated - 1.0, peak, "PASS" },
+        { "1.05 LU under the target", (double) integrated + 1.05, peak, "CHECK" },
+        { "1.05 LU over the target", (double) integrated - 1.05, peak, "CHECK" },
+        { "true peak at the threshold", integrated, peak, "PASS" },
+        { "true peak 0.01 above the threshold", integrated, (double) peak - 0.01, "CHECK" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto checked = run ("--check", c.target, c.threshold);
+        EXPECT_EQ (checked.status, juce::String (c.verdict) == "PASS" ? 0 : 3) << checked.err;
+        const auto row = checked.out.fromFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (row.contains (" " + juce::String (c.verdict) + "  tone.wav")) << checked.out;
+
+        // Without --check the verdict is shown but the status stays 0; JSON and CSV carry it too.
+        EXPECT_EQ (run ("", c.target, c.threshold).status, 0);
+        EXPECT_EQ (json (run ("--json", c.target, c.threshold))[0]["verdict"].toString(), juce::String (c.verdict));
+        EXPECT_TRUE (run ("--csv", c.target, c.threshold).out.trim().endsWith ("," + juce::String (c.verdict)));
+    }
+
+    // A file that could not be measured outweighs a CHECK; without a verdict column the table stays as it was.
+    temp->getFile ("junk.wav").replaceWithText ("this is not audio");
+    EXPECT_EQ (measurer ("--check --target " + exact (integrated + 2.0) + " tone.wav junk.wav").status, 1);
+    EXPECT_EQ (measurer ("--check --target " + exact (integrated + 2.0) + " tone.wav").status, 3);
+    EXPECT_FALSE (measurer ("tone.wav").out.contains ("Verdict"));
+    EXPECT_TRUE (measurer ("--preset streaming tone.wav").out.contains ("Verdict"));
+}
+
+TEST_F (MeasureTool, FoldersAreWalkedInOrderWithoutLoops)
+{
+    testaudio::Channels ch (2);
+    testaudio::appendSine (ch, 8000, 0.15, 440.0, 0.1);
+    const auto album = temp->getFile ("album");
+    album.deleteRecursively();
+    for (auto name : { "2 two.wav", "10 ten.wav", "b/1.wav", "Upper.WAV", ".hidden.wav", ".git/x.wav" })
+    {
+        album.getChildFile (name).getParentDirectory().createDirectory();
+        ASSERT_TRUE (testaudio::writeWav (album.getChildFile (name), ch, 8000, 16));
+    }
+    album.getChildFile ("notes.txt").replaceWithText ("not audio");
+    album.getChildFile ("empty").createDirectory();
+    // The links go before the folder does: removing the folder must not walk round the loop.
+    struct Links
+    {
+        juce::File loop, secondWay;
+        ~Links() { loop.deleteFile(); secondWay.deleteFile(); }
+    } links { album.getChildFile ("b/up"), album.getChildFile ("c-link") };
+    ASSERT_TRUE (album.createSymbolicLink (links.loop, true));
+    ASSERT_TRUE (album.getChildFile ("b").createSymbolicLink (links.secondWay, true));
+
+    const juce::StringArray expected { "album/2 two.wav", "album/10 ten.wav", "album/b/1.wav", "album/Upper.WAV", "tone.wav" };
+    for (auto arguments : { "album tone.wav", "album/ tone.wav" })
+    {
+        const auto r = measurer (juce::String ("--json ") + arguments);
+        EXPECT_EQ (r.status, 0) << r.err;
+        const auto results = json (r);
+        juce::StringArray paths;
+        for (int i = 0; i < results.size(); ++i)
+            paths.add (results[i]["path"].toString());
+        EXPECT_EQ (paths, expected) << arguments;
+    }
+
+    // A folder without audio is reported, and counts as a file not measured.
+    const auto empty = measurer ("album/empty tone.wav");
+    EXPECT_EQ (empty.status, 1);
+    EXPECT_TRUE (empty.err.contains ("no audio files in album/empty")) << empty.err;
+}
+
+TEST_F (MeasureTool, CsvAndJsonCarryTheSameValues)
+{
+    if (testaudio::run ("command -v python3 >/dev/null") != 0)
+        GTEST_SKIP() << "python3 is missing";
+
+    testaudio::Channels silence (1);
+    testaudio::appendSilence (silence, 44100, 0.5);
+    ASSERT_TRUE (testaudio::writeWav (temp->getFile ("silence.wav"), silence, 44100, 16));
+    ASSERT_TRUE (temp->getFile ("tone.wav").copyFileTo (temp->getFile ("odd, \"name\".wav")));
+    temp->getFile ("junk.wav").replaceWithText ("this is not audio");
+    const auto files = juce::String ("tone.wav 'odd, \"name\".wav' silence.wav junk.wav");
+
+    const auto asJson = measurer ("--json --album --preset apple " + files);
+    const auto asCsv = measurer ("--csv --album --preset apple " + files);
+    EXPECT_EQ (asJson.status, 1);
+    EXPECT_EQ (asCsv.status, 1);
+    temp->getFile ("out.json").replaceWithText (asJson.out);
+    temp->getFile ("out.csv").replaceWithText (asCsv.out);
+
+    // The standard parsers read both; every field holds the same value in each.
+    temp->getFile ("compare.py").replaceWithText (R"(
+import csv, json, sys
+objects = json.load(open('out.json'))
+rows = list(csv.DictReader(open('out.csv', newline='')))
+assert len(objects) == len(rows) == 5, (len(objects), len(rows))
+for o, row in zip(objects, rows):
+    assert list(o.keys()) == list(row.keys()), (list(o.keys()), list(row.keys()))
+    for key, value in o.items():
+        text = row[key]
+        if value is None:
+            assert text == '', (key, text)
+        elif isinstance(value, bool):
+            assert text == ('true' if value else 'false'), (key, text)
+        elif isinstance(value, (int, float)):
+            assert float(text) == value, (key, text, value)
+        else:
+            assert text == value, (key, text, value)
+kinds = [o['kind'] for o in objects]
+assert kinds == ['file'] * 4 + ['album'], kinds
+assert objects[1]['path'] == 'odd, "name".wav'
+assert objects[2]['integratedLufs'] == -200 and objects[2]['peakToLoudnessLu'] is None
+assert objects[3]['verdict'] == 'FAILED' and objects[4]['files'] == 4 and objects[4]['filesMeasured'] == 3
+print('same')
+)");
+    const auto compared = temp->getFile ("compared.txt");
+    const auto status = testaudio::run ("cd '" + temp->get().getFullPathName() + "' && python3 compare.py >'"
+                                        + compared.getFullPathName() + "' 2>&1");
+    EXPECT_EQ (status, 0) << compared.loadFileAsString() << "\n" << asCsv.out;
+}
+
+TEST_F (MeasureTool, AlbumMatchesTheFilesJoinedBySox)
+{
+    if (testaudio::run ("command -v sox >/dev/null") != 0)
+        GTEST_SKIP() << "sox is missing";
+
+    // Noise smoothed the way programme material falls off at the top: white noise up to the Nyquist
+    // frequency would lose its top in the resampler, a change of loudness that joining has no part in.
+    const auto write = [] (const char* name, double rate, std::initializer_list<std::pair<double, double>> passages, int seed) {
+        testaudio::Channels ch (2);
+        for (auto [seconds, db] : passages)
+            testaudio::appendNoise (ch, rate, seconds, testaudio::dbToGain (db), seed++);
+        for (auto& channel : ch)
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                float smoothed = 0.0f;
+                for (auto& sample : channel)
+                    sample = smoothed += 0.3f * (sample - smoothed);
+            }
+        ASSERT_TRUE (testaudio::writeWav (temp->getFile (name), ch, rate, 24));
+    };
+    write ("first.wav", 48000, { { 5.0, -16.0 }, { 4.37, -29.0 } }, 1);
+    write ("second.wav", 48000, { { 3.0, -22.0 }, { 6.21, -12.0 } }, 7);
+    write ("second44.wav", 44100, { { 3.0, -22.0 }, { 6.21, -12.0 } }, 7);
+
+    // sox joins files of one rate only: joining means resampling to one rate first.
+    const auto in = "cd '" + temp->get().getFullPathName() + "' && ";
+    ASSERT_EQ (testaudio::run (in + "sox first.wav second.wav joined.wav"), 0);
+    ASSERT_EQ (testaudio::run (in + "sox second44.wav -r 48000 second48.wav && sox first.wav second48.wav joined-rates.wav"), 0);
+
+    for (auto [parts, whole] : { std::pair ("first.wav second.wav", "joined.wav"),
+                                 std::pair ("first.wav second44.wav", "joined-rates.wav") })
+    {
+        SCOPED_TRACE (parts);
+        const auto album = json (measurer (juce::String ("--json --album ") + parts))[2];
+        const auto joined = json (measurer (juce::String ("--json ") + whole))[0];
+        EXPECT_EQ (album["kind"].toString(), "album");
+        EXPECT_NEAR ((double) album["integratedLufs"], (double) joined["integratedLufs"], 0.05);
+        EXPECT_NEAR ((double) album["loudnessRangeLu"], (double) joined["loudnessRangeLu"], 0.2);
+        EXPECT_NEAR ((double) album["durationSeconds"], (double) joined["durationSeconds"], 0.001);
+        EXPECT_GT ((double) joined["loudnessRangeLu"], 5.0);   // a range worth comparing
+        std::cout << parts << ": integrated " << (double) album["integratedLufs"] << " LUFS, joined "
+                  << (double) joined["integratedLufs"] << "; range " << (double) album["loudnessRangeLu"]
+                  << " LU, joined " << (double) joined["loudnessRangeLu"] << "\n";
+
+        // The album row in the table and in CSV too.
+        EXPECT_TRUE (measurer (juce::String ("--album ") + parts).out.contains ("(album of 2 files)"));
+        EXPECT_TRUE (measurer (juce::String ("--csv --album ") + parts).out.trim().fromLastOccurrenceOf ("\n", false, false).startsWith ("album,"));
+    }
 }

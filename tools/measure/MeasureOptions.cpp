@@ -1,0 +1,194 @@
+#include "measure/MeasureOptions.h"
+
+#include "engine/MeterRules.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto t = text.trim();
+        if (t.isEmpty() || ! t.containsOnly ("0123456789+-.eE"))
+            return std::nullopt;
+        char* end = nullptr;
+        const auto value = std::strtod (t.toRawUTF8(), &end);
+        if (end == nullptr || *end != 0 || ! std::isfinite (value))
+            return std::nullopt;
+        return value;
+    }
+}
+
+double MeasureOptions::targetInForce() const
+{
+    return target ? *target : preset != nullptr ? preset->target : meterrules::defaultTarget;
+}
+
+double MeasureOptions::thresholdInForce() const
+{
+    return threshold ? *threshold : preset != nullptr ? preset->threshold : meterrules::defaultThreshold;
+}
+
+juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOptions& o)
+{
+    bool filesOnly = false, json = false, csv = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto arg = juce::String::fromUTF8 (argv[i]);
+        if (filesOnly || ! arg.startsWith ("-") || arg == "-")
+        {
+            o.inputs.push_back (arg);
+            continue;
+        }
+
+        const auto name = arg.upToFirstOccurrenceOf ("=", false, false);
+        const bool hasInlineValue = arg.containsChar ('=');
+        auto value = [&] () -> std::optional<juce::String> {
+            if (hasInlineValue)
+                return arg.fromFirstOccurrenceOf ("=", false, false);
+            if (i + 1 < argc)
+                return juce::String::fromUTF8 (argv[++i]);
+            return std::nullopt;
+        };
+        auto number = [&] (std::optional<double>& into) -> juce::String {
+            const auto text = value();
+            if (! text)
+                return name + " needs a value";
+            into = parseNumber (*text);
+            return into ? juce::String() : name + " needs a number, not '" + *text + "'";
+        };
+        auto flag = [&] (bool& into) -> juce::String {
+            into = true;
+            return hasInlineValue ? name + " takes no value" : juce::String();
+        };
+
+        juce::String problem;
+        if (arg == "--")
+            filesOnly = true;
+        else if (name == "--help" || name == "-h")
+            problem = flag (o.help);
+        else if (name == "--version")
+            problem = flag (o.version);
+        else if (name == "--json")
+            problem = flag (json);
+        else if (name == "--csv")
+            problem = flag (csv);
+        else if (name == "--histories")
+            problem = flag (o.histories);
+        else if (name == "--album")
+            problem = flag (o.album);
+        else if (name == "--check")
+            problem = flag (o.check);
+        else if (name == "--target")
+            problem = number (o.target);
+        else if (name == "--threshold")
+            problem = number (o.threshold);
+        else if (name == "--preset")
+        {
+            const auto text = value();
+            if (! text)
+                problem = "--preset needs a name (--preset list shows them)";
+            else if (text->equalsIgnoreCase ("list"))
+                o.listPresets = true;
+            else if ((o.preset = deliverypresets::find (*text)) == nullptr)
+                problem = "no preset named '" + *text + "' (--preset list shows them)";
+        }
+        else if (name == "--jobs")
+        {
+            const auto text = value();
+            const auto t = text ? text->trim() : juce::String();
+            o.jobs = t.isNotEmpty() && t.length() <= 4 && t.containsOnly ("0123456789") ? t.getIntValue() : -1;
+            if (o.jobs < 1 || o.jobs > 1024)
+                problem = "--jobs needs a whole number from 1 to 1024";
+        }
+        else
+            problem = "unknown option '" + arg + "'";
+
+        if (problem.isNotEmpty())
+            return problem;
+    }
+
+    if (csv && (json || o.histories))
+        return o.histories ? "--histories are written in JSON only, not with --csv" : "choose one of --json and --csv";
+    o.output = csv ? Output::csv : json || o.histories ? Output::json : Output::table;
+
+    if (! o.help && ! o.version && ! o.listPresets && o.inputs.empty())
+        return "no files or folders to measure";
+    return {};
+}
+
+juce::String MeasureOptions::usageLine()
+{
+    return "usage: tonnika-measure [--json | --csv] [--album] [--preset NAME] [--target LUFS]\n"
+           "                       [--threshold DBTP] [--check] [--jobs N] FILE|FOLDER...";
+}
+
+juce::String MeasureOptions::helpText()
+{
+    juce::String t;
+    t << usageLine() << "\n"
+      << "\n"
+         "Measures audio files from their first sample to their last: integrated loudness (ITU-R BS.1770,\n"
+         "gated), loudness range (EBU Tech 3342), true peak (4x oversampled) and sample peak. Nothing is\n"
+         "played and no file is written.\n"
+         "\n"
+         "Inputs\n"
+         "  FILE              an audio file: WAV, AIFF, FLAC, Ogg Vorbis, MP3, and through FFmpeg\n"
+         "                    Windows Media, AAC and ALAC (.m4a), Opus, WavPack and others\n"
+         "  FOLDER            every audio file in the folder and its subfolders, by name, each folder's\n"
+         "                    files and subfolders in one sorted list; only names with an audio\n"
+         "                    extension, hidden files and folders left out, a folder reached twice\n"
+         "                    through links walked once\n"
+         "  --                everything after it is a file, even when it begins with '-'\n"
+         "\n"
+         "Output (standard output; results in the order of the inputs)\n"
+         "  (default)         a table for reading\n"
+         "  --json            a JSON array with one object per file\n"
+         "  --histories       JSON with each file's 100 ms histories (momentary, short-term,\n"
+         "                    correlation, sample peak per channel) and its log of true-peak overs\n"
+         "  --csv             CSV: a header line, then one line per file\n"
+         "  --album           after the files, one more result for all of them as one programme, as if\n"
+         "                    joined end to end: integrated loudness and range over the whole set, the\n"
+         "                    largest true and sample peaks, the sum of the overs\n"
+         "\n"
+         "Delivery check\n"
+         "  --preset NAME     the target and the true-peak ceiling of a common delivery:\n"
+         "                    "
+      << [] {
+             juce::StringArray names;
+             for (auto& p : deliverypresets::all())
+                 names.add (p.name);
+             return names.joinIntoString (", ");
+         }()
+      << "\n"
+         "  --preset list     shows the presets and their figures\n"
+         "  --target LUFS     the loudness target (default "
+      << meterrules::oneDecimal (meterrules::defaultTarget) << ", or the preset's)\n"
+      << "  --threshold DBTP  the true-peak ceiling: overs are logged above it (default "
+      << meterrules::oneDecimal (meterrules::defaultThreshold) << ", or the preset's)\n"
+      << "  --check           the verdicts decide the exit status\n"
+         "  A file passes (PASS) when its integrated loudness is at most 1 LU from the target (or\n"
+         "  missing, as in silence) and its true peak is not above the ceiling; otherwise CHECK. A\n"
+         "  file that could not be read is FAILED. The table shows the verdict with --preset, --target\n"
+         "  or --check; JSON and CSV always carry the target, the ceiling and the verdict.\n"
+         "\n"
+         "Other options\n"
+         "  --jobs N          measure N files at a time (default: one per processor)\n"
+         "  --help            this text\n"
+         "  --version         the program's version\n"
+         "\n"
+         "Figures\n"
+         "  Levels in LUFS, dBTP and dBFS; loudness range and PLR (peak-to-loudness ratio: true peak\n"
+         "  minus integrated loudness) in LU. MaxM and MaxS are the highest momentary (400 ms) and\n"
+         "  short-term (3 s) loudness. The table shows '-' for a level that has no value (silence);\n"
+         "  JSON and CSV write -200 for it, and leave a figure that does not apply empty (null).\n"
+         "  JSON and CSV numbers are written in the shortest form that reads back to the same value.\n"
+         "\n"
+         "Exit status\n"
+         "  0  every file was measured (and, with --check, passed)\n"
+         "  1  a file could not be measured, or no audio file was found\n"
+         "  2  the command line was not understood\n"
+         "  3  with --check: every file was measured, but a verdict was CHECK\n";
+    return t;
+}

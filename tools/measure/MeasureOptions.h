@@ -1,0 +1,36 @@
+#pragma once
+
+#include "measure/DeliveryPresets.h"
+
+#include <optional>
+#include <vector>
+
+// tonnika-measure's command line: what to measure and how to report it.
+struct MeasureOptions
+{
+    enum class Output { table, json, csv };
+
+    Output output = Output::table;
+    bool histories = false;       // JSON with the five histories and the over log
+    bool album = false;           // one more result for all the files as one programme
+    bool check = false;           // the verdicts decide the exit status
+    bool help = false, version = false, listPresets = false;
+    std::optional<double> target, threshold;
+    const deliverypresets::Preset* preset = nullptr;
+    int jobs = 0;                 // 0: one per processor
+    std::vector<juce::String> inputs;
+
+    // An explicit --target or --threshold wins over the preset's, the preset over the defaults.
+    double targetInForce() const;
+    double thresholdInForce() const;
+
+    // The table shows the verdicts once a target has been chosen or asked to be checked.
+    bool showsVerdict() const { return check || preset != nullptr || target.has_value(); }
+
+    // Reads the arguments (argv[0] is the program). Returns what is wrong with them, or an empty
+    // string when they are usable.
+    static juce::String parse (int argc, const char* const* argv, MeasureOptions& options);
+
+    static juce::String usageLine();
+    static juce::String helpText();
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "measure/MeasureResult.h"
+
+#include <vector>
+
+// The three forms tonnika-measure writes a result in: a table row for reading, a JSON object and
+// a CSV line for scripts. JSON and CSV carry the same fields with the same values (a field that
+// does not apply is null in JSON and empty in CSV); levels keep the meter's -200 for "missing".
+namespace measureoutput
+{
+    // The target and the true-peak ceiling the verdicts are given against.
+    struct Delivery
+    {
+        double target;
+        double threshold;
+        bool verdictInTable = false;
+    };
+
+    // "PASS" or "CHECK" as the Files page's delivery check decides; "FAILED" for a result that
+    // could not be measured.
+    juce::String verdict (const MeasureResult&, const Delivery&);
+
+    struct Column
+    {
+        const char* title;
+        int width;      // right-aligned in this many characters; 0 for the last, left-aligned column
+    };
+
+    std::vector<Column> tableColumns (bool withVerdict);
+    // The cells of one row, one per column. A result that was not measured has none: see tableRow.
+    std::vector<juce::String> tableCells (const MeasureResult&, const Delivery&);
+    juce::String tableHeader (const Delivery&);
+    juce::String tableRow (const MeasureResult&, const Delivery&);
+
+    juce::String jsonObject (const MeasureResult&, const Delivery&);   // with the histories the result kept
+    juce::String csvHeader();
+    juce::String csvRow (const MeasureResult&, const Delivery&);
+
+    // A string as a JSON string literal, quotes included; UTF-8 kept as it is.
+    juce::String jsonQuoted (const juce::String&);
+    // A CSV field, quoted when it holds a comma, a quote, a line break or space at either end.
+    juce::String csvQuoted (const juce::String&);
+}

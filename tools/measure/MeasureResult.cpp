@@ -1,0 +1,74 @@
+#include "measure/MeasureResult.h"
+
+#include "engine/MeterRules.h"
+
+#include <algorithm>
+
+namespace
+{
+    float largest (const juce::Array<float>& values)
+    {
+        auto top = MeasureResult::missingLevel;
+        for (auto v : values)
+            top = std::max (top, v);
+        return top;
+    }
+}
+
+MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
+{
+    MeasureResult m;
+    m.path = std::move (r.path);
+    m.fileName = std::move (r.fileName);
+    m.measured = r.measured;
+    m.errorText = std::move (r.errorText);
+    m.sampleRate = r.sampleRate;
+    m.channelsMeasured = r.channelsMeasured;
+    m.isMono = r.isMono;
+    m.lengthInSamples = r.lengthInSamples;
+    m.durationSeconds = r.durationSeconds;
+    // The record widened the meter's single-precision levels to double: narrowing gives them back exactly.
+    m.integratedLufs = (float) r.integratedLufs;
+    m.loudnessRangeLu = (float) r.loudnessRangeLu;
+    m.hasLoudnessRange = r.hasLoudnessRange;
+    m.rangeLowLufs = (float) r.rangeLowLufs;
+    m.rangeHighLufs = (float) r.rangeHighLufs;
+    m.truePeakLeftDbtp = (float) r.truePeakLeftDbtp;
+    m.truePeakRightDbtp = (float) r.truePeakRightDbtp;
+    m.samplePeakMaxDbfs = (float) r.samplePeakMaxDbfs;
+    m.maxMomentaryLufs = largest (r.momentaryHistory);
+    m.maxShortTermLufs = largest (r.shortTermHistory);
+    m.truePeakOverCount = r.truePeakOvers.size();
+    m.monoLossLu = (float) r.monoLossLu;
+    m.negativeCorrelationSeconds = r.negativeCorrelationSeconds;
+    m.sideToMidRatio = r.sideToMidRatio;
+    m.imageDensityMax = r.imageDensityMax;
+
+    if (keep != Keep::figures)
+    {
+        m.momentaryHistory = std::move (r.momentaryHistory);
+        m.shortTermHistory = std::move (r.shortTermHistory);
+    }
+    if (keep == Keep::everything)
+    {
+        m.correlationHistory = std::move (r.correlationHistory);
+        m.samplePeakLeftHistory = std::move (r.samplePeakLeftHistory);
+        m.samplePeakRightHistory = std::move (r.samplePeakRightHistory);
+        m.truePeakOvers = std::move (r.truePeakOvers);
+        m.hasHistories = true;
+    }
+    return m;
+}
+
+float MeasureResult::truePeakDbtp() const noexcept
+{
+    return std::max (truePeakLeftDbtp, truePeakRightDbtp);
+}
+
+std::optional<float> MeasureResult::peakToLoudnessLu() const noexcept
+{
+    const auto peak = truePeakDbtp();
+    if (meterrules::isMissing (peak) || meterrules::isMissing (integratedLufs))
+        return std::nullopt;
+    return (float) ((double) peak - (double) integratedLufs);
+}

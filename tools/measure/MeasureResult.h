@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+
+#include <optional>
+
+// What tonnika-measure reports for one file, or for a set of files measured as one programme (an
+// album): the record's figures without its picture, and the highest momentary and short-term
+// loudness. Small, so that finished results can wait for their turn to be printed; the histories
+// are kept only when they are asked for.
+//
+// Levels are single precision, as the meter computes them; -200 marks a missing one.
+struct MeasureResult
+{
+    enum class Kind { file, album };
+    static constexpr float missingLevel = -200.0f;
+
+    // What to keep of a record's histories: none, the two loudness histories (which an album is
+    // measured from), or all five with the over log (for --histories).
+    enum class Keep { figures, loudness, everything };
+
+    static MeasureResult fromRecord (FileMeasurement&& record, Keep keep);
+
+    // The larger of the two channels' true peaks.
+    float truePeakDbtp() const noexcept;
+    // True peak minus integrated loudness; none when either is missing.
+    std::optional<float> peakToLoudnessLu() const noexcept;
+
+    Kind kind = Kind::file;
+    juce::String path, fileName;          // empty for an album
+    bool measured = false;
+    juce::String errorText;
+    double sampleRate = 0.0;              // an album's: the files' common rate, 0 when they differ
+    int channelsMeasured = 0;
+    bool isMono = false;
+    juce::int64 lengthInSamples = 0;      // an album's: only when the files share one rate
+    double durationSeconds = 0.0;
+    float integratedLufs = missingLevel;
+    float loudnessRangeLu = 0.0f;
+    bool hasLoudnessRange = false;
+    float rangeLowLufs = missingLevel, rangeHighLufs = missingLevel;
+    float truePeakLeftDbtp = missingLevel, truePeakRightDbtp = missingLevel;
+    float samplePeakMaxDbfs = missingLevel;
+    float maxMomentaryLufs = missingLevel, maxShortTermLufs = missingLevel;
+    int truePeakOverCount = 0;
+    float monoLossLu = 0.0f;              // files only, like the three below
+    double negativeCorrelationSeconds = 0.0;
+    double sideToMidRatio = 0.0;
+    juce::uint32 imageDensityMax = 0;
+    int files = 1, filesMeasured = 0;     // albums only: how many files, how many of them measured
+
+    juce::Array<float> momentaryHistory, shortTermHistory;
+    juce::Array<float> correlationHistory, samplePeakLeftHistory, samplePeakRightHistory;
+    juce::Array<std::pair<double, double>> truePeakOvers;   // (seconds, dBTP)
+    bool hasHistories = false;            // all five and the over log were kept
+};
