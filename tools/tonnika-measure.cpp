@@ -8,6 +8,7 @@
 #include "measure/MeasureOptions.h"
 #include "measure/MeasureOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -123,7 +124,8 @@ int main (int argc, char** argv)
         write (stderr, "tonnika-measure: " + problem + "\n");
 
     const auto& paths = found.paths;
-    const auto jobs = options.jobs > 0 ? options.jobs : std::max (1, juce::SystemStats::getNumCpus());
+    const auto wantedJobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    const auto jobs = (int) std::clamp<size_t> ((size_t) wantedJobs, 1, std::max<size_t> (1, paths.size()));
     const auto keep = options.histories ? MeasureResult::Keep::everything
                       : options.album   ? MeasureResult::Keep::loudness
                                         : MeasureResult::Keep::figures;

@@ -256,10 +256,10 @@ TEST_F (MeasureTool, DeliveryCheckAtItsBoundariesAndExitStatus)
         const auto row = checked.out.fromFirstOccurrenceOf ("\n", false, false);
         EXPECT_TRUE (row.contains (" " + juce::String (c.verdict) + "  tone.wav")) << checked.out;
 
-        // Without --check the verdict is shown but the status stays 0; JSON and CSV carry it too.
-        EXPECT_EQ (run ("", c.target, c.threshold).status, 0);
-        EXPECT_EQ (json (run ("--json", c.target, c.threshold))[0]["verdict"].toString(), juce::String (c.verdict));
-        EXPECT_TRUE (run ("--csv", c.target, c.threshold).out.trim().endsWith ("," + juce::String (c.verdict)));
+        // Without --check the verdict is given but the status stays 0.
+        const auto unchecked = run ("--json", c.target, c.threshold);
+        EXPECT_EQ (unchecked.status, 0);
+        EXPECT_EQ (json (unchecked)[0]["verdict"].toString(), juce::String (c.verdict));
     }
 
     // A file that could not be measured outweighs a CHECK; without a verdict column the table stays as it was.

@@ -79,7 +79,7 @@ void MeasureBatch::workOn (const Work& work, int worker)
         {
             std::lock_guard<std::mutex> guard (lock);
             fraction.store (0.0, std::memory_order_relaxed);
-            finished.fetch_add (1, std::memory_order_relaxed);
+            ++finished;
             slots[index % window].emplace (std::move (result));
         }
         resultReady.notify_one();
@@ -90,7 +90,9 @@ double MeasureBatch::progress() const noexcept
 {
     if (items == 0)
         return 1.0;
-    double done = (double) finished.load (std::memory_order_relaxed);
+    // Under the lock a finished item never counts both whole and in part, so the figure only rises.
+    std::lock_guard<std::mutex> guard (lock);
+    double done = (double) finished;
     for (int j = 0; j < jobs; ++j)
         done += workerProgress[(size_t) j].load (std::memory_order_relaxed);
     return std::min (1.0, done / (double) items);

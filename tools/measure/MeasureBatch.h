@@ -39,7 +39,8 @@ public:
     static size_t defaultWindow (int jobs) noexcept { return (size_t) std::max (4, 2 * jobs); }
 
     // The work of measuring `paths[index]` with the driver, each worker through a format manager of
-    // its own: overs are logged against `threshold`, and `keep` says what the result keeps.
+    // its own: overs are logged against `threshold`, and `keep` says what the result keeps. The
+    // paths must outlive the work.
     static Work measuring (const std::vector<juce::String>& paths, int jobs, double threshold, MeasureResult::Keep keep);
 
 private:
@@ -49,11 +50,11 @@ private:
     const int jobs;
     const size_t window;
 
-    std::mutex lock;
+    mutable std::mutex lock;
     std::condition_variable resultReady, slotFree;
     std::vector<std::optional<MeasureResult>> slots;   // item i waits in slot i % window
     size_t nextToStart = 0, nextToHandOver = 0, mostOutstanding = 0;
 
-    std::atomic<size_t> finished { 0 };
-    std::unique_ptr<std::atomic<double>[]> workerProgress;
+    size_t finished = 0;
+    std::unique_ptr<std::atomic<double>[]> workerProgress;   // each worker's current item, 0 to 1
 };

@@ -117,7 +117,7 @@ namespace measureoutput
     {
         std::vector<Column> columns { { "Integrated", 11 }, { "LRA", 6 },  { "TruePeak", 9 }, { "Peak", 7 },
                                       { "Overs", 6 },       { "MaxM", 7 }, { "MaxS", 7 },      { "PLR", 6 },
-                                      { "MonoLoss", 9 },    { "Length", 8 }, { "Rate", 7 } };
+                                      { "MonoLoss", 9 },    { "Length", 8 }, { "Rate", 11 } };
         if (withVerdict)
             columns.push_back ({ "Verdict", 8 });
         columns.push_back ({ "File", 0 });

@@ -36,8 +36,12 @@ MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
     m.truePeakLeftDbtp = (float) r.truePeakLeftDbtp;
     m.truePeakRightDbtp = (float) r.truePeakRightDbtp;
     m.samplePeakMaxDbfs = (float) r.samplePeakMaxDbfs;
-    m.maxMomentaryLufs = largest (r.momentaryHistory);
-    m.maxShortTermLufs = largest (r.shortTermHistory);
+    // Like the other whole-file figures, only for a file measured to its end.
+    if (r.measured)
+    {
+        m.maxMomentaryLufs = largest (r.momentaryHistory);
+        m.maxShortTermLufs = largest (r.shortTermHistory);
+    }
     m.truePeakOverCount = r.truePeakOvers.size();
     m.monoLossLu = (float) r.monoLossLu;
     m.negativeCorrelationSeconds = r.negativeCorrelationSeconds;
