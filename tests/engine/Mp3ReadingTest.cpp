@@ -152,3 +152,34 @@ TEST (Mp3Files, WithoutAnInfoHeaderStillRead)
     EXPECT_GE (r.lengthInSamples, 44100);
     EXPECT_TRUE (r.isMono);
 }
+
+TEST_P (Mp3Reading, LargeTagInFrontIsSkipped)
+{
+    // Cover pictures make ID3 tags of megabytes, larger than FFmpeg's format probe looks at.
+    const auto [wav, mp3] = sourceAndMp3 (GetParam());
+    juce::MemoryBlock audio;
+    mp3.loadFileAsData (audio);
+
+    constexpr int payload = 3 << 20;
+    juce::MemoryOutputStream tagged;
+    const auto syncsafe = [&] (int size) {
+        for (int shift = 21; shift >= 0; shift -= 7)
+            tagged.writeByte ((char) ((size >> shift) & 0x7f));
+    };
+    tagged.write ("ID3\x03\x00\x00", 6);
+    syncsafe (10 + 2 + payload);
+    tagged.write ("PRIV", 4);
+    tagged.writeIntBigEndian (2 + payload);
+    tagged.writeShort (0);
+    tagged.write ("x\0", 2);
+    tagged.writeRepeatedByte (0x5a, payload);
+    tagged.write (audio.getData(), audio.getSize());
+    const auto file = folder->getFile ("tagged-" + mp3.getFileName());
+    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getDataSize()));
+
+    const auto plain = measureFile (mp3.getFullPathName(), formats, -0.3, {});
+    const auto withTag = measureFile (file.getFullPathName(), formats, -0.3, {});
+    ASSERT_TRUE (withTag.measured) << withTag.errorText;
+    EXPECT_EQ (withTag.lengthInSamples, plain.lengthInSamples);
+    EXPECT_EQ (withTag.integratedLufs, plain.integratedLufs);
+}
