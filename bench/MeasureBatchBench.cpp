@@ -57,7 +57,7 @@ namespace
     struct Run
     {
         int status = -1;
-        double seconds = 0.0;
+        double seconds = 0.0, cpuSeconds = 0.0;
         long peakKilobytes = 0;
     };
 
@@ -86,6 +86,8 @@ namespace
             wait4 (child, &status, 0, &usage);
             run.status = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
             run.peakKilobytes = usage.ru_maxrss;
+            run.cpuSeconds = (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
+                             + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
         }
         run.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         posix_spawn_file_actions_destroy (&actions);
@@ -164,7 +166,10 @@ int main (int argc, char** argv)
         const auto run = measure (arguments);
         if (oneJob == 0.0)
             oneJob = run.seconds;
-        std::printf ("  --jobs %s  %6.2f s  %5.0fx real time  peak RSS %5.1f MB  speed-up %.2f\n", jobs, run.seconds,
+        // On a machine shared with other work the wall time says little alone: the processor time
+        // over the wall time shows how many cores the run kept busy.
+        std::printf ("  --jobs %s  %6.2f s wall  %6.2f s cpu (%.2f cores)  %5.0fx real time  peak RSS %5.1f MB  speed-up %.2f\n",
+                     jobs, run.seconds, run.cpuSeconds, run.cpuSeconds / run.seconds,
                      speedFiles * speedMinutes * 60.0 / run.seconds, (double) run.peakKilobytes / 1024.0,
                      oneJob / run.seconds);
     }
