@@ -27,7 +27,7 @@ TonnikaOfflineApplication::MainWindow::MainWindow (const juce::String& name)
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent(), true);
+    setContentOwned (new MainComponent (AppSettings::settingsFile(), firstRunMarker::applicationDataFolder()), true);
     setResizable (false, false);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

@@ -11,8 +11,6 @@
 #include "panel/WindowScale.h"
 #include "style/Palette.h"
 
-using panellayout::Child;
-
 namespace
 {
     using panelpaint::ink;
@@ -44,9 +42,10 @@ namespace
 }
 
 //==============================================================================
-MainComponent::MainComponent (const juce::File& file)
+MainComponent::MainComponent (const juce::File& settingsFileToUse, const juce::File& appDataFolderToUse)
     : juce::Thread ("Tonnika Offline analysis"),
-      settingsFile (file)
+      settingsFile (settingsFileToUse),
+      appDataFolder (appDataFolderToUse)
 {
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -74,8 +73,7 @@ MainComponent::MainComponent (const juce::File& file)
 
 MainComponent::~MainComponent()
 {
-    cancelRequested = true;
-    stopThread (4000);
+    stopWorker();
     stopTimer();
     fileTable.removeKeyListener (this);
     signUpWindow = nullptr;   // it draws with the look-and-feel that goes below
@@ -85,12 +83,14 @@ MainComponent::~MainComponent()
 
 void MainComponent::configureChildren()
 {
+    for (auto& p : placements())
+        addChildComponent (p.child);
+
     creditLabel.setText ("made by tallowmere\n" TONNIKA_SIGNUP_HOST " // build 1.0\n" + serialNumber,
                          juce::dontSendNotification);
     creditLabel.setJustificationType (juce::Justification::topLeft);
     creditLabel.setColour (juce::Label::textColourId, ink.withAlpha ((juce::uint8) 0x80));
     creditLabel.setBorderSize ({});
-    addAndMakeVisible (creditLabel);
 
     pageSelector.addItemList ({ "Files", "Loudness", "Levels" }, 1);
     pageSelector.setSelectedId (1, juce::dontSendNotification);
@@ -99,16 +99,11 @@ void MainComponent::configureChildren()
         currentPage = juce::jmax (0, pageSelector.getSelectedItemIndex());
         applyPage();
     };
-    addAndMakeVisible (pageSelector);
 
     // Help opens the help window, which is not part of this panel's code yet.
-    addAndMakeVisible (helpButton);
 
     for (auto* b : { &loadButton, &removeButton, &clearAllButton, &reportButton, &printOutButton })
-    {
         styleActionButton (*b);
-        addChildComponent (*b);
-    }
     loadButton.onClick = [this] { launchLoadDialog(); };
     removeButton.onClick = [this] { removeSelectedRows(); };
     clearAllButton.onClick = [this] { clearAll(); };
@@ -120,33 +115,19 @@ void MainComponent::configureChildren()
     fileTable.setMultipleSelectionEnabled (true);
     fileTable.addKeyListener (this);
     addTableColumns();
-    addChildComponent (fileTable);
-
-    addChildComponent (loudnessPage);
-    addChildComponent (levelsPage);
 
     styleValueBox (fileNameLabel, juce::Justification::centredLeft);
-    addChildComponent (fileNameLabel);
 
     // The transport drives the playhead, which is not part of this panel's code yet.
-    addChildComponent (rewindButton);
-    addChildComponent (stopButton);
-    addChildComponent (playButton);
-
-    addChildComponent (reportKindBox);
     speedBox.addItemList ({ "1x", "4x", "16x" }, 1);
     speedBox.setSelectedId (1, juce::dontSendNotification);
-    addChildComponent (speedBox);
 
     targetKnob.setRange (valuetext::targetKnobMin, valuetext::targetKnobMax, 0.1);
     targetKnob.setDoubleClickReturnValue (true, valuetext::defaultTarget);
     thresholdKnob.setRange (valuetext::thresholdMin, valuetext::thresholdMax, 0.1);
     thresholdKnob.setDoubleClickReturnValue (true, valuetext::defaultThreshold);
     for (auto* knob : { &targetKnob, &thresholdKnob })
-    {
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        addChildComponent (*knob);
-    }
     targetKnob.setValue (juce::jlimit (valuetext::targetKnobMin, valuetext::targetKnobMax, settings.target),
                          juce::dontSendNotification);
     thresholdKnob.setValue (juce::jlimit (valuetext::thresholdMin, valuetext::thresholdMax, settings.threshold),
@@ -159,7 +140,6 @@ void MainComponent::configureChildren()
     {
         styleValueBox (*box, juce::Justification::centred);
         box->setEditable (true, false, false);
-        addChildComponent (*box);
     }
     targetBox.onTextChange = [this] { typedTarget (targetBox); };
     targetKnobBox.onTextChange = [this] { typedTarget (targetKnobBox); };
@@ -170,11 +150,9 @@ void MainComponent::configureChildren()
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, ink.withAlpha (0.75f));
     statusLabel.setText (statusText (false, 0, 0, 0), juce::dontSendNotification);
-    addChildComponent (statusLabel);
 
     progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff1a1a1a));
     progressBar.setColour (juce::ProgressBar::foregroundColourId, steelBlue);
-    addChildComponent (progressBar);
 
     resizeButton.onClick = [this] { showSizeMenu(); };
     addAndMakeVisible (resizeButton);
@@ -203,83 +181,60 @@ void MainComponent::applyPage()
     reportKindBox.setSelectedItemIndex (juce::jlimit (0, kinds.size() - 1, juce::jmax (0, previous)),
                                         juce::dontSendNotification);
 
-    const bool files = currentPage == panellayout::filesPage;
-    const bool loudness = currentPage == panellayout::loudnessPage;
-    const bool levels = currentPage == panellayout::levelsPage;
-
-    reportButton.setVisible (files);
-    loudnessPage.setVisible (loudness);
-    levelsPage.setVisible (levels);
-    for (auto* c : std::initializer_list<juce::Component*> { &fileNameLabel, &rewindButton, &stopButton, &playButton,
-                                                             &printOutButton, &speedBox })
-        c->setVisible (loudness || levels);
-    reportKindBox.setVisible (true);
-    targetKnob.setVisible (loudness);
-    targetKnobBox.setVisible (loudness);
-    thresholdKnob.setVisible (levels);
-    thresholdKnobBox.setVisible (levels);
-    for (auto* c : std::initializer_list<juce::Component*> { &loadButton, &removeButton, &clearAllButton, &fileTable,
-                                                             &targetBox, &thresholdBox, &statusLabel })
-        c->setVisible (files);
-    progressBar.setVisible (files && isThreadRunning());
+    // Every other child's visibility follows from the page's placements (layOutChildren).
+    progressBar.setVisible (currentPage == panellayout::filesPage && isThreadRunning());
 
     refreshValueBoxes();
     layOutChildren();
     repaint();
 }
 
-juce::Component* MainComponent::childFor (Child c)
+// Where every child goes on each page, in base units: a child is shown on exactly the pages
+// that give it a place with room. Children are added in this order, so the pages lie behind the
+// controls placed over them. A new control is a member and a row here.
+std::vector<panellayout::Placement> MainComponent::placements()
 {
-    switch (c)
-    {
-        case Child::creditLabel:      return &creditLabel;
-        case Child::pageSelector:     return &pageSelector;
-        case Child::helpButton:       return &helpButton;
-        case Child::loadButton:       return &loadButton;
-        case Child::removeButton:     return &removeButton;
-        case Child::clearAllButton:   return &clearAllButton;
-        case Child::reportKindBox:    return &reportKindBox;
-        case Child::reportButton:     return &reportButton;
-        case Child::fileTable:        return &fileTable;
-        case Child::statusLabel:      return &statusLabel;
-        case Child::progressBar:      return &progressBar;
-        case Child::targetBox:        return &targetBox;
-        case Child::thresholdBox:     return &thresholdBox;
-        case Child::loudnessPage:     return &loudnessPage;
-        case Child::levelsPage:       return &levelsPage;
-        case Child::fileNameLabel:    return &fileNameLabel;
-        case Child::rewindButton:     return &rewindButton;
-        case Child::stopButton:       return &stopButton;
-        case Child::playButton:       return &playButton;
-        case Child::printOutButton:   return &printOutButton;
-        case Child::speedBox:         return &speedBox;
-        case Child::targetKnob:       return &targetKnob;
-        case Child::targetKnobBox:    return &targetKnobBox;
-        case Child::thresholdKnob:    return &thresholdKnob;
-        case Child::thresholdKnobBox: return &thresholdKnobBox;
-    }
-    return nullptr;
+    using R = juce::Rectangle<int>;
+    const std::nullopt_t off = std::nullopt;
+    const auto shownByTimer = true;
+
+    return {
+        // child             Files                  Loudness               Levels                 label font
+        { &loudnessPage,     off,                   R (0, 0, 860, 520),    off },
+        { &levelsPage,       off,                   off,                   R (0, 0, 860, 856) },
+        { &creditLabel,      R (26, 10, 220, 36),   R (26, 10, 220, 36),   R (26, 10, 220, 36),   9.0f },
+        { &pageSelector,     R (818, 16, 104, 24),  R (678, 16, 104, 24),  R (678, 16, 104, 24) },
+        { &helpButton,       R (924, 16, 46, 24),   R (784, 16, 46, 24),   R (784, 16, 46, 24) },
+        { &loadButton,       R (54, 80, 74, 22),    off,                   off },
+        { &removeButton,     R (136, 80, 74, 22),   off,                   off },
+        { &clearAllButton,   R (218, 80, 74, 22),   off,                   off },
+        { &reportKindBox,    R (722, 80, 132, 22),  R (156, 464, 132, 20), R (144, 744, 124, 20) },
+        { &reportButton,     R (862, 80, 84, 22),   off,                   off },
+        { &fileTable,        R (54, 112, 892, 326), off,                   off },
+        { &statusLabel,      R (54, 468, 220, 22),  off,                   off,                   10.5f },
+        { &progressBar,      R (282, 470, 130, 18), off,                   off,                   11.0f, shownByTimer },
+        { &targetBox,        R (530, 468, 92, 22),  off,                   off },
+        { &thresholdBox,     R (768, 468, 92, 22),  off,                   off },
+        { &fileNameLabel,    off,                   R (42, 52, 268, 22),   R (42, 52, 268, 22) },
+        { &rewindButton,     off,                   R (538, 52, 26, 22),   R (538, 52, 26, 22) },
+        { &stopButton,       off,                   R (568, 52, 26, 22),   R (568, 52, 26, 22) },
+        { &playButton,       off,                   R (598, 52, 26, 22),   R (598, 52, 26, 22) },
+        { &printOutButton,   off,                   R (54, 464, 94, 20),   R (42, 744, 94, 20) },
+        { &speedBox,         off,                   R (352, 464, 68, 20),  R (328, 744, 68, 20) },
+        { &targetKnob,       off,                   R (749, 382, 40, 40),  R() },
+        { &targetKnobBox,    off,                   R (732, 428, 74, 15),  R() },
+        { &thresholdKnob,    off,                   off,                   R (674, 740, 40, 40) },
+        { &thresholdKnobBox, off,                   off,                   R (657, 788, 74, 15) },
+    };
 }
 
 void MainComponent::layOutChildren()
 {
-    for (auto& p : panellayout::placements (currentPage))
-        if (auto* c = childFor (p.child))
-            c->setBounds (panellayout::scaled (p.bounds, uiScale));
-
+    panellayout::placeChildren (placements(), currentPage, uiScale, VintageLookAndFeel::plainFont);
     sectionPanels = panellayout::sectionPanels (currentPage);
-
-    // The pages sit behind the controls placed over them.
-    loudnessPage.toBack();
-    levelsPage.toBack();
 
     resizeButton.setBounds (getWidth() - 20, getHeight() - 20, 18, 18);
     resizeButton.toFront (false);
-
-    creditLabel.setFont (VintageLookAndFeel::plainFont (9.0f * uiScale));
-    for (auto* label : { &fileNameLabel, &targetBox, &thresholdBox, &targetKnobBox, &thresholdKnobBox })
-        label->setFont (VintageLookAndFeel::plainFont (11.0f * uiScale));
-    statusLabel.setFont (VintageLookAndFeel::plainFont (10.5f * uiScale));
 
     const auto rowHeight = filetable::rowHeight (uiScale);
     fileTable.setRowHeight (rowHeight);
@@ -388,8 +343,7 @@ void MainComponent::timerCallback()
         firstTickDone = true;
         // Once on the screen the display is known, so the preset is fitted to it again.
         setWindowScale (requestedScale);
-        // The first-run marker lives beside the settings file, in the same application-data folder.
-        MailingListWindow::showIfFirstRun (*this, signUpWindow, settingsFile.getParentDirectory().getParentDirectory());
+        MailingListWindow::showIfFirstRun (*this, signUpWindow, appDataFolder);
     }
 
     if (fitPending && isShowing() && getWidth() > 0)
@@ -404,12 +358,9 @@ void MainComponent::updateStatus()
     measureProgress = workerProgress.load();
     progressBar.setVisible (running && currentPage == panellayout::filesPage);
 
-    int rows = 0;
-    {
-        const juce::ScopedLock sl (listLock);
-        rows = measuredFiles.size();
-    }
-    statusLabel.setText (statusText (running, rows, measuredCount, queuedTotal), juce::dontSendNotification);
+    statusLabel.setText (statusText (running, measuredFiles.size(), measuredFiles.getMeasuredCount(),
+                                     measuredFiles.getQueuedTotal()),
+                         juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -451,32 +402,16 @@ void MainComponent::enqueuePaths (const juce::StringArray& fullPaths)
     settings.lastFolder = lastFolder;
     saveSettings();
 
-    {
-        const juce::ScopedLock sl (listLock);
-        pendingPaths.addArray (fullPaths);
-        queuedTotal += fullPaths.size();
-    }
-    startWorkerIfIdle();
+    if (measuredFiles.enqueue (fullPaths))
+        startWorker();
 }
 
-void MainComponent::startWorkerIfIdle()
+void MainComponent::startWorker()
 {
-    // Whether a worker runs is decided under the same lock as the queue, so a worker that has
-    // just found the queue empty can never leave new paths behind.
-    {
-        const juce::ScopedLock sl (listLock);
-        if (workerActive || pendingPaths.isEmpty())
-            return;
-        workerActive = true;
-    }
-
-    // A worker that has just decided to end may still be on its way out.
-    waitForThreadToExit (4000);
+    // A worker that has just found the queue empty may still be on its way out of run().
+    waitForThreadToExit (-1);
     if (! startThread())
-    {
-        const juce::ScopedLock sl (listLock);
-        workerActive = false;
-    }
+        measuredFiles.workerEnded();
 }
 
 void MainComponent::run()
@@ -489,55 +424,44 @@ void MainComponent::run()
 
     for (;;)
     {
-        juce::String path;
+        if (threadShouldExit() || cancelRequested)
         {
-            const juce::ScopedLock sl (listLock);
-            if (pendingPaths.isEmpty() || threadShouldExit() || cancelRequested)
-            {
-                workerProgress = 0.0;
-                workerActive = false;
-                return;
-            }
-            path = pendingPaths[0];
-            pendingPaths.remove (0);
+            measuredFiles.workerEnded();
+            break;
         }
 
-        auto record = std::make_unique<FileMeasurement> (measurer (path, formatManager, workerThreshold, progress));
+        const auto path = measuredFiles.takeNext();
+        if (! path)
+            break;
+
+        auto record = std::make_unique<FileMeasurement> (measurer (*path, formatManager, workerThreshold, progress));
 
         if (threadShouldExit() || cancelRequested)
         {
-            // Interrupted: the file gets no row now, but goes back to the front of the queue so
-            // a REMOVE does not drop it. CLEAR ALL empties the queue afterwards anyway.
-            const juce::ScopedLock sl (listLock);
-            pendingPaths.insert (0, path);
-            workerProgress = 0.0;
-            workerActive = false;
-            return;
+            // Interrupted: no row now, but the file goes back to the front of the queue so that a
+            // REMOVE does not drop it. CLEAR ALL empties the queue afterwards anyway.
+            measuredFiles.putBack (*path);
+            break;
         }
 
-        {
-            const juce::ScopedLock sl (listLock);
-            measuredFiles.add (record.release());
-        }
-        ++measuredCount;
-
+        measuredFiles.append (std::move (record));
         juce::MessageManager::callAsync ([safe = self]
         {
             if (auto* panel = safe.getComponent())
                 panel->refreshFileList();
         });
     }
+    workerProgress = 0.0;
 }
 
+// Everything the worker does stops within a block of audio once asked, so the wait is short;
+// a thread is never killed, which could leave a lock or a decoder half-way.
 void MainComponent::stopWorker()
 {
     cancelRequested = true;
-    stopThread (4000);
-    {
-        // Also after a worker that had to be killed.
-        const juce::ScopedLock sl (listLock);
-        workerActive = false;
-    }
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+    measuredFiles.workerEnded();
     cancelRequested = false;
 }
 
@@ -552,13 +476,7 @@ void MainComponent::clearAll()
     stopWorker();
     fileTable.deselectAllRows();
     selectFile (-1);
-    {
-        const juce::ScopedLock sl (listLock);
-        measuredFiles.clear();
-        pendingPaths.clear();
-    }
-    measuredCount = 0;
-    queuedTotal = 0;
+    measuredFiles.clear();
     workerProgress = 0.0;
     measureProgress = 0.0;
     refreshFileList();
@@ -569,19 +487,19 @@ void MainComponent::removeSelectedRows()
     stopWorker();
 
     const auto selected = fileTable.getSelectedRows();
+    juce::Array<int> rows;
+    for (int i = 0; i < selected.size(); ++i)
+        rows.add (selected[i]);
+
     // No page may keep a record that is about to go.
     fileTable.deselectAllRows();
     selectFile (-1);
-    {
-        const juce::ScopedLock sl (listLock);
-        for (int i = selected.size(); --i >= 0;)
-            if (const auto row = selected[i]; row < measuredFiles.size())
-                measuredFiles.remove (row);
-    }
+    measuredFiles.removeRows (rows);
     refreshFileList();
 
     // The user removed finished rows, not the files still waiting.
-    startWorkerIfIdle();
+    if (measuredFiles.claimWorker())
+        startWorker();
 }
 
 void MainComponent::setMeasurer (Measurer newMeasurer)
@@ -590,18 +508,11 @@ void MainComponent::setMeasurer (Measurer newMeasurer)
     measurer = std::move (newMeasurer);
 }
 
-const FileMeasurement* MainComponent::getMeasuredFile (int row) const
-{
-    const juce::ScopedLock sl (listLock);
-    return measuredFiles[row];
-}
-
 //==============================================================================
 // File table
 
 int MainComponent::getNumRows()
 {
-    const juce::ScopedLock sl (listLock);
     return measuredFiles.size();
 }
 
@@ -614,13 +525,11 @@ void MainComponent::paintRowBackground (juce::Graphics& g, int, int, int, bool s
 
 void MainComponent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    filetable::Cell cell;
-    {
-        const juce::ScopedLock sl (listLock);
-        if (! juce::isPositiveAndBelow (row, measuredFiles.size()))
-            return;
-        cell = filetable::cell (*measuredFiles.getUnchecked (row), columnId, settings.target, settings.threshold);
-    }
+    // Past the end when the list shrank between the table's count and its paint.
+    const auto* record = measuredFiles.get (row);
+    if (record == nullptr)
+        return;
+    const auto cell = filetable::cell (*record, columnId, settings.target, settings.threshold);
 
     g.setColour (cell.red ? tableRed : palette::cream);
     g.setFont (VintageLookAndFeel::plainFont (11.5f * uiScale));
@@ -673,14 +582,9 @@ void MainComponent::selectFile (int index)
 {
     selectedFileIndex = index;
 
-    juce::String name;
-    {
-        const juce::ScopedLock sl (listLock);
-        if (auto* record = measuredFiles[index])
-            name = record->fileName;
-    }
+    const auto* record = measuredFiles.get (index);
     // The pages and the playhead take the record here once they are wired in.
-    fileNameLabel.setText (name, juce::dontSendNotification);
+    fileNameLabel.setText (record != nullptr ? record->fileName : juce::String(), juce::dontSendNotification);
 }
 
 //==============================================================================

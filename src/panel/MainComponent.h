@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "engine/FileMeasurement.h"
+#include "panel/MeasuredFiles.h"
 #include "panel/PanelLayout.h"
 #include "style/ResizeButton.h"
 #include "style/TransportButton.h"
@@ -19,10 +20,11 @@
 // The whole content of the main window: the header, the three pages (Files, Loudness, Levels)
 // and their controls, the file table, and the background queue that measures the loaded files.
 //
-// Threads: everything here runs on the message thread except `run`, the one measuring thread.
-// `listLock` guards `pendingPaths`, `measuredFiles` and `workerActive`; it is held only briefly
-// and never while a file is measured. Records are deleted only on the message thread, after the
-// worker has been stopped and no page shows them any more.
+// Threads: everything here runs on the message thread except `run`, the one measuring thread,
+// which only takes paths from `measuredFiles`, measures them and hands the records back. Every
+// step of a measurement can be cancelled, so stopping the worker is a signal and a short wait:
+// no thread is ever killed. Records are deleted only on the message thread, by `measuredFiles`,
+// which tells its listeners first.
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
                       public juce::TableListBoxModel,
@@ -30,8 +32,10 @@ class MainComponent : public juce::Component,
                       private juce::Timer
 {
 public:
-    // `settingsFile` is where the target, threshold and last folder are read from and saved to.
-    explicit MainComponent (const juce::File& settingsFile = AppSettings::settingsFile());
+    // `settingsFile` is where the target, threshold and last folder are read from and saved to;
+    // the first-run marker is kept under `appDataFolder` (the application passes the user's
+    // application-data folder, tests a folder of their own).
+    MainComponent (const juce::File& settingsFile, const juce::File& appDataFolder);
     ~MainComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -61,9 +65,9 @@ public:
                                                     const std::function<bool (double)>& progress)>;
     void setMeasurer (Measurer newMeasurer);
 
-    // The record shown in `row`, or null. Message thread only: the pointer stays valid until
-    // the next REMOVE or CLEAR ALL.
-    const FileMeasurement* getMeasuredFile (int row) const;
+    // The queue and the rows. A record pointer taken from it is valid until its listeners are
+    // told that the record leaves (REMOVE, Delete, CLEAR ALL).
+    MeasuredFiles& getMeasuredFiles() noexcept { return measuredFiles; }
 
     // The only ways the target and threshold change after start-up.
     void setTarget (double lufs);
@@ -78,9 +82,20 @@ public:
     const juce::String& getSerialNumber() const { return serialNumber; }
 
     // Children, reachable for tests and for the code that wires in the other windows.
+    juce::Label& getCreditLabel() { return creditLabel; }
     juce::ComboBox& getPageSelector() { return pageSelector; }
+    juce::TextButton& getHelpButton() { return helpButton; }
     juce::TableListBox& getFileTable() { return fileTable; }
     juce::TextButton& getLoadButton() { return loadButton; }
+    juce::TextButton& getRemoveButton() { return removeButton; }
+    juce::TextButton& getClearAllButton() { return clearAllButton; }
+    juce::TextButton& getReportButton() { return reportButton; }
+    juce::TextButton& getPrintOutButton() { return printOutButton; }
+    juce::ComboBox& getReportKindBox() { return reportKindBox; }
+    juce::ComboBox& getSpeedBox() { return speedBox; }
+    TransportButton& getRewindButton() { return rewindButton; }
+    TransportButton& getStopButton() { return stopButton; }
+    TransportButton& getPlayButton() { return playButton; }
     juce::Label& getStatusLabel() { return statusLabel; }
     juce::Label& getTargetBox() { return targetBox; }
     juce::Label& getThresholdBox() { return thresholdBox; }
@@ -106,7 +121,7 @@ private:
     // Pages and layout.
     void applyPage();
     void layOutChildren();
-    juce::Component* childFor (panellayout::Child);
+    std::vector<panellayout::Placement> placements();
 
     // Size presets.
     const juce::Displays::Display* findDisplay() const;
@@ -115,7 +130,7 @@ private:
 
     // Queue.
     void launchLoadDialog();
-    void startWorkerIfIdle();
+    void startWorker();
     void stopWorker();
     void refreshFileList();
     void updateStatus();
@@ -154,18 +169,14 @@ private:
     double measureProgress = 0.0;   // what the bar shows; copied from workerProgress by the timer
     juce::ProgressBar progressBar { measureProgress };
 
-    juce::CriticalSection listLock;
-    juce::StringArray pendingPaths;
-    juce::OwnedArray<FileMeasurement> measuredFiles;
-    bool workerActive = false;      // under listLock: a worker has been started and has not decided to end
-    std::atomic<int> measuredCount { 0 }, queuedTotal { 0 };
+    MeasuredFiles measuredFiles;
     std::atomic<bool> cancelRequested { false };
     std::atomic<double> workerProgress { 0.0 };
     std::atomic<double> workerThreshold { AppSettings::defaultThreshold };
     Measurer measurer;
 
     int currentPage = panellayout::filesPage;
-    juce::File settingsFile;
+    juce::File settingsFile, appDataFolder;
     AppSettings settings;
     juce::String lastFolder;
     juce::String serialNumber;

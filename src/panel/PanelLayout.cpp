@@ -14,60 +14,29 @@ namespace panellayout
         }
     }
 
-    std::vector<Placement> placements (int page)
+    const Spot& Placement::on (int page) const
     {
-        const bool files = page != loudnessPage && page != levelsPage;
+        return page == loudnessPage ? loudness : page == levelsPage ? levels : files;
+    }
 
-        std::vector<Placement> p {
-            { Child::creditLabel,  R (26, 10, 220, 36) },
-            { Child::pageSelector, files ? R (818, 16, 104, 24) : R (678, 16, 104, 24) },
-            { Child::helpButton,   files ? R (924, 16, 46, 24) : R (784, 16, 46, 24) },
-        };
+    bool Placement::isShownOn (int page) const
+    {
+        const auto& spot = on (page);
+        return spot.has_value() && ! spot->isEmpty();
+    }
 
-        auto add = [&p] (Child c, R r) { p.push_back ({ c, r }); };
-
-        if (files)
+    void placeChildren (const std::vector<Placement>& placements, int page, float scale,
+                        const std::function<juce::Font (float)>& fontFor)
+    {
+        for (auto& p : placements)
         {
-            add (Child::loadButton,     R (54, 80, 74, 22));
-            add (Child::removeButton,   R (136, 80, 74, 22));
-            add (Child::clearAllButton, R (218, 80, 74, 22));
-            add (Child::reportKindBox,  R (722, 80, 132, 22));
-            add (Child::reportButton,   R (862, 80, 84, 22));
-            add (Child::fileTable,      R (54, 112, 892, 326));
-            add (Child::statusLabel,    R (54, 468, 220, 22));
-            add (Child::progressBar,    R (282, 470, 130, 18));
-            add (Child::targetBox,      R (530, 468, 92, 22));
-            add (Child::thresholdBox,   R (768, 468, 92, 22));
-            return p;
+            if (const auto& spot = p.on (page))
+                p.child->setBounds (scaled (*spot, scale));
+            if (! p.shownElsewhere)
+                p.child->setVisible (p.isShownOn (page));
+            if (auto* label = dynamic_cast<juce::Label*> (p.child))
+                label->setFont (fontFor (p.textHeight * scale));
         }
-
-        // The file name and the transport sit in the same place on both analysis pages.
-        add (Child::fileNameLabel, R (42, 52, 268, 22));
-        add (Child::rewindButton,  R (538, 52, 26, 22));
-        add (Child::stopButton,    R (568, 52, 26, 22));
-        add (Child::playButton,    R (598, 52, 26, 22));
-
-        if (page == loudnessPage)
-        {
-            add (Child::loudnessPage,   R (0, 0, 860, 520));
-            add (Child::targetKnob,     R (749, 382, 40, 40));
-            add (Child::targetKnobBox,  R (732, 428, 74, 15));
-            add (Child::printOutButton, R (54, 464, 94, 20));
-            add (Child::reportKindBox,  R (156, 464, 132, 20));
-            add (Child::speedBox,       R (352, 464, 68, 20));
-        }
-        else
-        {
-            add (Child::levelsPage,       R (0, 0, 860, 856));
-            add (Child::printOutButton,   R (42, 744, 94, 20));
-            add (Child::reportKindBox,    R (144, 744, 124, 20));
-            add (Child::speedBox,         R (328, 744, 68, 20));
-            add (Child::thresholdKnob,    R (674, 740, 40, 40));
-            add (Child::thresholdKnobBox, R (657, 788, 74, 15));
-            add (Child::targetKnob,       R());
-            add (Child::targetKnobBox,    R());
-        }
-        return p;
     }
 
     std::vector<Caption> sectionPanels (int page)

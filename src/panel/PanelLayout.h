@@ -1,10 +1,12 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
-// Where every child of the main panel goes on each page, in base units (UI scale 1),
+// How the children of the main panel are placed on each page, in base units (UI scale 1),
 // and the captioned section panels the panel draws behind them.
 namespace panellayout
 {
@@ -15,20 +17,26 @@ namespace panellayout
         levelsPage = 2
     };
 
-    enum class Child
-    {
-        creditLabel, pageSelector, helpButton,
-        loadButton, removeButton, clearAllButton, reportKindBox, reportButton, fileTable,
-        statusLabel, progressBar, targetBox, thresholdBox,
-        loudnessPage, levelsPage, fileNameLabel, rewindButton, stopButton, playButton,
-        printOutButton, speedBox, targetKnob, targetKnobBox, thresholdKnob, thresholdKnobBox
-    };
+    // One child's place on each page, in base units. A child is shown on exactly the pages that
+    // give it a place with room in it. Without a place on a page it is hidden there and keeps its
+    // last bounds; a place with no room (0, 0, 0, 0) parks it there, hidden.
+    using Spot = std::optional<juce::Rectangle<int>>;
 
     struct Placement
     {
-        Child child;
-        juce::Rectangle<int> bounds;
+        juce::Component* child;
+        Spot files, loudness, levels;
+        float textHeight = 11.0f;           // a label's font height at UI scale 1
+        bool shownElsewhere = false;        // its visibility is decided by whoever owns it, not by the page
+
+        const Spot& on (int page) const;
+        bool isShownOn (int page) const;
     };
+
+    // Places each child for `page` at `scale`: bounds, visibility, and a label's font height.
+    // `fontFor` makes the font of a given height.
+    void placeChildren (const std::vector<Placement>&, int page, float scale,
+                        const std::function<juce::Font (float height)>& fontFor);
 
     struct Caption
     {
@@ -38,9 +46,6 @@ namespace panellayout
 
     // The page's size at UI scale 1: Files 1000 x 520, Loudness 860 x 520, Levels 860 x 856.
     juce::Point<int> baseSize (int page);
-
-    // The children placed on `page`; children not listed keep their last bounds (and are hidden).
-    std::vector<Placement> placements (int page);
 
     // The section panels of `page` (rectangle and caption).
     std::vector<Caption> sectionPanels (int page);

@@ -1,13 +1,16 @@
 #include "panel/StartFolder.h"
 
-juce::File chooseStartFolder (const juce::String& lastFolder)
+juce::File chooseStartFolder (const juce::String& lastFolder, const juce::File& musicFolder, const juce::File& homeFolder)
 {
     if (juce::File::isAbsolutePath (lastFolder))
         if (const juce::File last (lastFolder); last.isDirectory())
             return last;
 
-    if (auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory); music.isDirectory())
-        return music;
+    return musicFolder.isDirectory() ? musicFolder : homeFolder;
+}
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+juce::File chooseStartFolder (const juce::String& lastFolder)
+{
+    return chooseStartFolder (lastFolder, juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                              juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }

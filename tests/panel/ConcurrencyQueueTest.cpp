@@ -26,7 +26,7 @@ namespace
                 paths.add (paneltest::writeSine (folder, "f" + juce::String (i).paddedLeft ('0', 2) + ".wav",
                                                  seconds, -20.0 - (i % 5), 8000.0, 16).getFullPathName());
             }
-            panel = std::make_unique<MainComponent> (folder.getFile ("settings.json"));
+            panel = paneltest::makePanel (folder);
             panel->setMeasurer (paneltest::slowedMeasurer());
         }
 
@@ -36,7 +36,7 @@ namespace
         {
             std::map<juce::String, int> counts;
             for (int r = 0; r < panel->getNumRows(); ++r)
-                ++counts[panel->getMeasuredFile (r)->path];
+                ++counts[panel->getMeasuredFiles().get (r)->path];
             return counts;
         }
 
@@ -65,7 +65,7 @@ namespace
                 if (r < panel->getNumRows())
                 {
                     set.addRange ({ r, r + 1 });
-                    removed.add (panel->getMeasuredFile (r)->path);
+                    removed.add (panel->getMeasuredFiles().get (r)->path);
                 }
             panel->getFileTable().setSelectedRows (set, juce::dontSendNotification);
             panel->removeSelectedRows();
@@ -132,7 +132,7 @@ TEST_F (ConcurrencyQueue, RemoveClearAndEnqueueWhileMeasuring)
         EXPECT_EQ (it == counts.end() ? 0 : it->second, expectedRows) << p;
     }
     for (int r = 0; r < panel->getNumRows(); ++r)
-        EXPECT_TRUE (panel->getMeasuredFile (r)->measured) << panel->getMeasuredFile (r)->errorText;
+        EXPECT_TRUE (panel->getMeasuredFiles().get (r)->measured) << panel->getMeasuredFiles().get (r)->errorText;
 
     EXPECT_EQ (panel->getStatusLabel().getText(), juce::String (wanted) + " files measured.");
 }

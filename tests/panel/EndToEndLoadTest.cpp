@@ -110,7 +110,8 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     }
 
     // The reference: the same panel in this process, with the same files.
-    MainComponent reference (scratch.getFile ("settings.json"));
+    auto referencePanel = paneltest::makePanel (scratch);
+    auto& reference = *referencePanel;
     reference.setSize (1000, 520);
     const auto idleStatus = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
     reference.enqueuePaths (paths);

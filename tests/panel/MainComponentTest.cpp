@@ -36,7 +36,7 @@ namespace
     class PanelTest : public testing::Test
     {
     protected:
-        void SetUp() override { panel = std::make_unique<MainComponent> (settingsFile()); }
+        void SetUp() override { panel = paneltest::makePanel (folder); }
 
         void TearDown() override
         {
@@ -71,7 +71,7 @@ namespace
 
         juce::String cellText (int row, int column)
         {
-            return filetable::cell (*panel->getMeasuredFile (row), column, panel->getTarget(), panel->getThreshold()).text;
+            return filetable::cell (*panel->getMeasuredFiles().get (row), column, panel->getTarget(), panel->getThreshold()).text;
         }
 
         testaudio::TempFolder folder;
@@ -107,6 +107,66 @@ TEST_F (PanelTest, MediumSizeOfEveryPage)
     EXPECT_EQ (panelSize(), juce::Point<int> (1000, 520));
     EXPECT_EQ (panel->getFileTable().getBounds(), juce::Rectangle<int> (54, 112, 892, 326));
     EXPECT_EQ (panel->getResizeButton().getBounds(), juce::Rectangle<int> (980, 500, 18, 18));
+}
+
+// Every child on every page at Medium, against the placement tables of the panel: where it sits,
+// and that it shows exactly where it is placed with room. No window is needed for the layout.
+TEST_F (PanelTest, EveryChildIsPlacedAndShownPerPage)
+{
+    using R = juce::Rectangle<int>;
+    const std::nullopt_t off = std::nullopt;
+    auto& p = *panel;
+    const struct { juce::Component* child; const char* name; std::optional<R> files, loudness, levels; } expected[] {
+        { &p.getCreditLabel(),      "credit",          R (26, 10, 220, 36),   R (26, 10, 220, 36),   R (26, 10, 220, 36) },
+        { &p.getPageSelector(),     "page selector",   R (818, 16, 104, 24),  R (678, 16, 104, 24),  R (678, 16, 104, 24) },
+        { &p.getHelpButton(),       "help",            R (924, 16, 46, 24),   R (784, 16, 46, 24),   R (784, 16, 46, 24) },
+        { &p.getLoadButton(),       "load",            R (54, 80, 74, 22),    off,                   off },
+        { &p.getRemoveButton(),     "remove",          R (136, 80, 74, 22),   off,                   off },
+        { &p.getClearAllButton(),   "clear all",       R (218, 80, 74, 22),   off,                   off },
+        { &p.getReportKindBox(),    "report kind",     R (722, 80, 132, 22),  R (156, 464, 132, 20), R (144, 744, 124, 20) },
+        { &p.getReportButton(),     "report",          R (862, 80, 84, 22),   off,                   off },
+        { &p.getFileTable(),        "table",           R (54, 112, 892, 326), off,                   off },
+        { &p.getStatusLabel(),      "status",          R (54, 468, 220, 22),  off,                   off },
+        { &p.getTargetBox(),        "target box",      R (530, 468, 92, 22),  off,                   off },
+        { &p.getThresholdBox(),     "threshold box",   R (768, 468, 92, 22),  off,                   off },
+        { &p.getLoudnessPage(),     "loudness page",   off,                   R (0, 0, 860, 520),    off },
+        { &p.getLevelsPage(),       "levels page",     off,                   off,                   R (0, 0, 860, 856) },
+        { &p.getFileNameLabel(),    "file name",       off,                   R (42, 52, 268, 22),   R (42, 52, 268, 22) },
+        { &p.getRewindButton(),     "rewind",          off,                   R (538, 52, 26, 22),   R (538, 52, 26, 22) },
+        { &p.getStopButton(),       "stop",            off,                   R (568, 52, 26, 22),   R (568, 52, 26, 22) },
+        { &p.getPlayButton(),       "play",            off,                   R (598, 52, 26, 22),   R (598, 52, 26, 22) },
+        { &p.getPrintOutButton(),   "print out",       off,                   R (54, 464, 94, 20),   R (42, 744, 94, 20) },
+        { &p.getSpeedBox(),         "speed",           off,                   R (352, 464, 68, 20),  R (328, 744, 68, 20) },
+        { &p.getTargetKnob(),       "target knob",     off,                   R (749, 382, 40, 40),  R() },
+        { &p.getTargetKnobBox(),    "target knob box", off,                   R (732, 428, 74, 15),  R() },
+        { &p.getThresholdKnob(),    "threshold knob",  off,                   off,                   R (674, 740, 40, 40) },
+        { &p.getThresholdKnobBox(), "threshold box",   off,                   off,                   R (657, 788, 74, 15) },
+    };
+
+    // Levels first, so that children the Files page does not place still stand where Levels left them.
+    for (int page : { 2, 1, 0 })
+    {
+        choosePage (page + 1);
+        ASSERT_FLOAT_EQ (p.getUiScale(), 1.0f);
+        for (auto& e : expected)
+        {
+            const auto& spot = page == 0 ? e.files : page == 1 ? e.loudness : e.levels;
+            SCOPED_TRACE (juce::String (e.name) + " on page " + juce::String (page));
+            if (spot.has_value())
+            {
+                EXPECT_EQ (e.child->getBounds(), *spot);
+            }
+            EXPECT_EQ (e.child->isVisible(), spot.has_value() && ! spot->isEmpty());
+            if (auto* label = dynamic_cast<juce::Label*> (e.child))
+            {
+                EXPECT_FLOAT_EQ (label->getFont().getHeight(), label == &p.getCreditLabel() ? 9.0f
+                                                                : label == &p.getStatusLabel() ? 10.5f : 11.0f);
+            }
+        }
+        EXPECT_FALSE (p.getProgressBar().isVisible()) << "nothing is being measured";
+    }
+    // Children the Files page does not place keep their last bounds.
+    EXPECT_EQ (p.getThresholdKnob().getBounds(), R (674, 740, 40, 40));
 }
 
 TEST_F (PanelTest, LargeFitsTheScreen)
@@ -158,7 +218,7 @@ TEST_F (PanelTest, StartsEmptyWithSavedValues)
     saved.threshold = -1.5;
     saved.lastFolder = "/nowhere";
     ASSERT_TRUE (saved.save (settingsFile()));
-    panel = std::make_unique<MainComponent> (settingsFile());
+    panel = paneltest::makePanel (folder);
     show();
 
     EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
@@ -232,8 +292,8 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     EXPECT_EQ (panel->getStatusLabel().getText(), "6 files measured.");
     EXPECT_FALSE (panel->getProgressBar().isVisible());
     for (int r = 0; r < 6; ++r)
-        EXPECT_EQ (panel->getMeasuredFile (r)->fileName, "take" + juce::String (r) + ".wav");
-    EXPECT_FALSE (panel->getMeasuredFile (3)->measured);
+        EXPECT_EQ (panel->getMeasuredFiles().get (r)->fileName, "take" + juce::String (r) + ".wav");
+    EXPECT_FALSE (panel->getMeasuredFiles().get (3)->measured);
     EXPECT_EQ (AppSettings::load (settingsFile()).lastFolder, folder.get().getFullPathName());
 
     auto& table = panel->getFileTable();
@@ -261,8 +321,8 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     table.setSelectedRows (rows);
     panel->removeSelectedRows();
     ASSERT_EQ (panel->getNumRows(), 4);
-    EXPECT_EQ (panel->getMeasuredFile (1)->fileName, "take2.wav");
-    EXPECT_EQ (panel->getMeasuredFile (3)->fileName, "take5.wav");
+    EXPECT_EQ (panel->getMeasuredFiles().get (1)->fileName, "take2.wav");
+    EXPECT_EQ (panel->getMeasuredFiles().get (3)->fileName, "take5.wav");
     EXPECT_EQ (table.getNumSelectedRows(), 0);
     paneltest::pump (250);
     EXPECT_EQ (panel->getStatusLabel().getText(), "4 files measured.");
@@ -384,10 +444,10 @@ TEST_F (PanelTest, RemoveResumesTheQueueWithTheInterruptedFileFirst)
     gate.open = true;
 
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 3; }, 60000));
-    EXPECT_EQ (panel->getMeasuredFile (0)->path, first);
-    EXPECT_EQ (panel->getMeasuredFile (1)->path, a);
-    EXPECT_EQ (panel->getMeasuredFile (2)->path, b);
-    EXPECT_TRUE (panel->getMeasuredFile (0)->measured);
+    EXPECT_EQ (panel->getMeasuredFiles().get (0)->path, first);
+    EXPECT_EQ (panel->getMeasuredFiles().get (1)->path, a);
+    EXPECT_EQ (panel->getMeasuredFiles().get (2)->path, b);
+    EXPECT_TRUE (panel->getMeasuredFiles().get (0)->measured);
     paneltest::pump (250);
     EXPECT_EQ (panel->getStatusLabel().getText(), "3 files measured.");
 }

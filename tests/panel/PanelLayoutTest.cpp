@@ -5,39 +5,46 @@
 
 using namespace panellayout;
 
-namespace
+// The rules of one placement row, on plain children: placed with room shows, no place hides and
+// keeps the last bounds, a place with no room parks and hides, and a child shown by its owner
+// keeps whatever visibility it has.
+TEST (PanelLayout, PlacingChildrenDecidesBoundsVisibilityAndLabelFonts)
 {
-    std::optional<juce::Rectangle<int>> find (int page, Child c)
-    {
-        for (auto& p : placements (page))
-            if (p.child == c)
-                return p.bounds;
-        return std::nullopt;
-    }
-}
+    using R = juce::Rectangle<int>;
+    juce::Label label;
+    juce::Component onLevelsOnly, parked, ownedBar;
+    ownedBar.setVisible (true);
+    const std::vector<Placement> table {
+        { &label,        R (10, 10, 100, 20), R (20, 20, 100, 20), R (30, 30, 100, 20), 9.0f },
+        { &onLevelsOnly, std::nullopt,        std::nullopt,        R (40, 40, 10, 10) },
+        { &parked,       std::nullopt,        R (50, 50, 10, 10),  R() },
+        { &ownedBar,     R (60, 60, 10, 10),  std::nullopt,        std::nullopt, 11.0f, true },
+    };
+    const auto font = [] (float h) { return juce::Font (juce::FontOptions (h)); };
 
-TEST (PanelLayout, EveryPlacementLiesInsideItsPage)
-{
-    for (int page : { filesPage, loudnessPage, levelsPage })
-    {
-        const auto size = baseSize (page);
-        const juce::Rectangle<int> pageArea (0, 0, size.x, size.y);
-        for (auto& p : placements (page))
-            EXPECT_TRUE (pageArea.contains (p.bounds)) << page << " " << p.bounds.toString();
-        for (auto& s : sectionPanels (page))
-            EXPECT_TRUE (pageArea.contains (s.bounds)) << page << " " << s.text;
-    }
-}
+    placeChildren (table, levelsPage, 1.0f, font);
+    EXPECT_EQ (label.getBounds(), R (30, 30, 100, 20));
+    EXPECT_TRUE (label.isVisible());
+    EXPECT_FLOAT_EQ (label.getFont().getHeight(), 9.0f);
+    EXPECT_TRUE (onLevelsOnly.isVisible());
+    EXPECT_EQ (parked.getBounds(), R());
+    EXPECT_FALSE (parked.isVisible());
+    EXPECT_TRUE (ownedBar.isVisible());
 
-TEST (PanelLayout, HeaderMovesWithThePageWidth)
-{
-    EXPECT_EQ (find (filesPage, Child::pageSelector), juce::Rectangle<int> (818, 16, 104, 24));
-    EXPECT_EQ (find (levelsPage, Child::helpButton), juce::Rectangle<int> (784, 16, 46, 24));
-    // The Files page places neither knob; Levels parks the target knob at nothing.
-    EXPECT_FALSE (find (filesPage, Child::targetKnob).has_value());
-    EXPECT_EQ (find (levelsPage, Child::targetKnob), juce::Rectangle<int>());
-    EXPECT_FALSE (find (loudnessPage, Child::thresholdKnob).has_value());
-    EXPECT_EQ (find (loudnessPage, Child::playButton), juce::Rectangle<int> (598, 52, 26, 22));
+    placeChildren (table, loudnessPage, 1.5f, font);
+    EXPECT_EQ (label.getBounds(), R (30, 30, 150, 30));
+    EXPECT_FLOAT_EQ (label.getFont().getHeight(), 13.5f);
+    EXPECT_FALSE (onLevelsOnly.isVisible());
+    EXPECT_EQ (onLevelsOnly.getBounds(), R (40, 40, 10, 10));   // the last bounds stay
+    EXPECT_EQ (parked.getBounds(), R (75, 75, 15, 15));
+    EXPECT_TRUE (parked.isVisible());
+    EXPECT_TRUE (ownedBar.isVisible());
+    EXPECT_EQ (ownedBar.getBounds(), R());                      // never placed yet
+
+    ownedBar.setVisible (false);
+    placeChildren (table, filesPage, 1.0f, font);
+    EXPECT_FALSE (ownedBar.isVisible());
+    EXPECT_EQ (ownedBar.getBounds(), R (60, 60, 10, 10));
 }
 
 TEST (PanelLayout, ScalingRoundsEachFieldOnItsOwn)

@@ -2,6 +2,7 @@
 
 #include "engine/MeasureFile.h"
 #include "panel/MainComponent.h"
+#include "signup/FirstRunMarker.h"
 #include "support/MessagePump.h"
 #include "support/TestAudio.h"
 
@@ -12,6 +13,14 @@ namespace paneltest
 {
     using messagepump::pumpUntil;
     inline void pump (int ms) { messagepump::pumpFor (ms); }
+
+    // A panel whose settings file and first-run marker both live in `folder`, for a returning
+    // user: the one-time sign-up offer would cover the panel under test.
+    inline std::unique_ptr<MainComponent> makePanel (const testaudio::TempFolder& folder)
+    {
+        firstRunMarker::write (firstRunMarker::markerFile (folder.get()), juce::Time::getCurrentTime());
+        return std::make_unique<MainComponent> (folder.getFile ("settings.json"), folder.get());
+    }
 
     // A stereo 1 kHz sine of `seconds` at `peakDb` dBFS, written as WAV (32 bits: float).
     inline juce::File writeSine (const testaudio::TempFolder& folder, const juce::String& name,

@@ -3,20 +3,16 @@
 
 #include <gtest/gtest.h>
 
-// HOME is a temporary folder in these tests (IsolatedHome).
 TEST (StartFolder, LastFolderThenMusicThenHome)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto music = home.getChildFile ("Music");
-    music.deleteRecursively();
+    testaudio::TempFolder home, last;
+    const auto music = home.getFile ("Music");
 
-    testaudio::TempFolder last;
-    EXPECT_EQ (chooseStartFolder (last.get().getFullPathName()), last.get());
-    EXPECT_EQ (chooseStartFolder (""), home);
-    EXPECT_EQ (chooseStartFolder ("relative/path"), home);
+    EXPECT_EQ (chooseStartFolder (last.get().getFullPathName(), music, home.get()), last.get());
+    EXPECT_EQ (chooseStartFolder ("", music, home.get()), home.get());
+    EXPECT_EQ (chooseStartFolder ("relative/path", music, home.get()), home.get());
 
     ASSERT_TRUE (music.createDirectory());
-    EXPECT_EQ (chooseStartFolder (last.get().getChildFile ("gone").getFullPathName()), music);
-    EXPECT_EQ (chooseStartFolder (""), music);
-    music.deleteRecursively();
+    EXPECT_EQ (chooseStartFolder (last.get().getChildFile ("gone").getFullPathName(), music, home.get()), music);
+    EXPECT_EQ (chooseStartFolder ("", music, home.get()), music);
 }
