@@ -10,22 +10,6 @@ using paneltest::pumpUntil;
 
 namespace
 {
-    // The panel in a window of its own, as the application shows it.
-    class PanelWindow : public juce::DocumentWindow
-    {
-    public:
-        explicit PanelWindow (MainComponent& panel)
-            : juce::DocumentWindow ("Tonnika Offline test", juce::Colour (0xffe4e0da),
-                                    juce::DocumentWindow::closeButton, true)
-        {
-            setUsingNativeTitleBar (true);
-            setContentNonOwned (&panel, true);
-            setResizable (false, false);
-            setTopLeftPosition (20, 20);
-            setVisible (true);
-        }
-    };
-
     juce::MouseEvent clickOn (juce::Component& c, int clicks = 1, juce::ModifierKeys mods = {})
     {
         const auto now = juce::Time::getCurrentTime();
@@ -48,7 +32,7 @@ namespace
 
         void show()
         {
-            window = std::make_unique<PanelWindow> (*panel);
+            window = std::make_unique<paneltest::PanelWindow> (*panel);
             // The first tick fits the preset to the display it is shown on.
             pumpUntil ([] { return false; }, 300);
         }
@@ -76,7 +60,7 @@ namespace
 
         testaudio::TempFolder folder;
         std::unique_ptr<MainComponent> panel;
-        std::unique_ptr<PanelWindow> window;
+        std::unique_ptr<paneltest::PanelWindow> window;
     };
 }
 
@@ -229,6 +213,33 @@ TEST_F (PanelTest, StartsEmptyWithSavedValues)
     EXPECT_EQ (panel->getThresholdBox().getText(), "-1.5 dBTP");
     EXPECT_DOUBLE_EQ (panel->getThresholdKnob().getValue(), -1.5);
     EXPECT_TRUE (panel->getSerialNumber().matchesWildcard ("\?\?\?\?-\?\?\?\?-\?\?\?\?-\?\?\?\?", false));
+}
+
+// The first tick on the screen offers the mailing list once; the marker goes into the folder the
+// panel was given and nowhere else.
+TEST_F (PanelTest, FirstRunOfferAndMarkerInTheGivenFolder)
+{
+    const auto signUpWindows = []
+    {
+        int n = 0;
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); w->getName() == "Tonnika" && w->isShowing())
+                ++n;
+        return n;
+    };
+
+    testaudio::TempFolder appData;
+    const auto marker = appData.getFile ("OrvaneAudio/tonnika.firstrun");
+    panel = std::make_unique<MainComponent> (settingsFile(), appData.get());
+    show();
+    EXPECT_TRUE (marker.existsAsFile());
+    EXPECT_EQ (signUpWindows(), 1);
+
+    window.reset();
+    panel = std::make_unique<MainComponent> (settingsFile(), appData.get());
+    EXPECT_EQ (signUpWindows(), 0);
+    show();
+    EXPECT_EQ (signUpWindows(), 0) << "offered twice";
 }
 
 TEST_F (PanelTest, TypedValuesReachEveryBoxTheKnobsAndTheSettingsFile)

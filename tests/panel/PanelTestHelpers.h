@@ -22,6 +22,22 @@ namespace paneltest
         return std::make_unique<MainComponent> (folder.getFile ("settings.json"), folder.get());
     }
 
+    // The panel in a window of its own, as the application shows it.
+    class PanelWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit PanelWindow (MainComponent& panel)
+            : juce::DocumentWindow ("Tonnika Offline test", juce::Colour (0xffe4e0da),
+                                    juce::DocumentWindow::closeButton, true)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&panel, true);
+            setResizable (false, false);
+            setTopLeftPosition (20, 20);
+            setVisible (true);
+        }
+    };
+
     // A stereo 1 kHz sine of `seconds` at `peakDb` dBFS, written as WAV (32 bits: float).
     inline juce::File writeSine (const testaudio::TempFolder& folder, const juce::String& name,
                                  double seconds, double peakDb, double sampleRate = 48000.0, int bits = 32)
@@ -63,6 +79,42 @@ namespace paneltest
             });
         };
     }
+
+    // Stands in for files whose opening is slow, as a long file's is while the reader counts its
+    // samples: while a file opens, the progress callback is asked every 100 ms whether to go on,
+    // and a "no" ends the opening at once with a "Cancelled." record. Once open, the real driver
+    // measures the file. It must outlive the panel it is given to.
+    class SlowOpening
+    {
+    public:
+        explicit SlowOpening (int ms) : openingMs (ms) {}
+
+        std::atomic<int> openingMs;
+        std::atomic<int> opening { 0 }, cancelled { 0 };
+
+        MainComponent::Measurer get()
+        {
+            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                           const std::function<bool (double)>& progress)
+            {
+                ++opening;
+                for (const auto end = juce::Time::getMillisecondCounterHiRes() + openingMs;
+                     juce::Time::getMillisecondCounterHiRes() < end;)
+                {
+                    if (! progress (0.0))
+                    {
+                        ++cancelled;
+                        FileMeasurement record;
+                        record.path = path;
+                        record.errorText = "Cancelled.";
+                        return record;
+                    }
+                    juce::Thread::sleep (100);
+                }
+                return measureFile (path, formats, threshold, progress);
+            };
+        }
+    };
 
     // A measurer that holds every file until the gate opens, answering the worker's cancel checks
     // meanwhile like a file that takes long to read; then it measures with the real driver.
