@@ -17,6 +17,57 @@ namespace
 
     double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
+    // A Windows Media file whose opening takes a while: the reader decodes it whole to count its
+    // samples before the first block. Made once per run of the test program.
+    const juce::File& longWma()
+    {
+        static testaudio::TempFolder folder;
+        static const auto file = [&]
+        {
+            auto f = folder.getFile ("an hour.wma");
+            return testaudio::writeLongWma (f, 60) ? f : juce::File();
+        }();
+        return file;
+    }
+
+    // The file that opens slowly, and how: either the opening simulated in front of the real
+    // driver, or the real driver on a long Windows Media file. Either way the worker's progress
+    // callback is watched: the driver reports a file's opening as the first half of its progress.
+    class SlowFile
+    {
+    public:
+        SlowFile (bool simulatedOpening, const juce::File& fileToOpen)
+            : simulated (simulatedOpening), file (fileToOpen) {}
+
+        const bool simulated;
+        const juce::File file;
+        std::atomic<int> calls { 0 }, cancelledRecords { 0 };
+        std::atomic<double> last { 0.0 };
+        paneltest::SlowOpening slow { 60000 };
+
+        const char* name() const { return simulated ? "simulated opening" : "long Windows Media file"; }
+        bool started() const { return calls > 0; }
+        bool stillOpening() const { return started() && last < 0.5; }
+
+        MainComponent::Measurer get()
+        {
+            return [this, inner = simulated ? slow.get() : MainComponent::Measurer (measureFile)]
+                   (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                    const std::function<bool (double)>& progress)
+            {
+                auto record = inner (path, formats, threshold, [this, &progress] (double fraction)
+                {
+                    last = fraction;
+                    ++calls;
+                    return progress (fraction);
+                });
+                if (record.errorText == "Cancelled.")
+                    ++cancelledRecords;
+                return record;
+            };
+        }
+    };
+
     struct Closed
     {
         bool finished = false;
@@ -25,8 +76,8 @@ namespace
         juce::String output;
     };
 
-    // Runs CloseHelperProcess on `file` in a process of its own; the helper closes its window
-    // while the file opens, and this measures from that moment to the end of the process.
+    // Runs CloseHelperProcess in a process of its own; the helper closes its window while the
+    // file opens, and this measures from that moment to the end of the process.
     Closed closeMidOpen (const juce::File& file, bool simulatedOpening)
     {
         setenv (fileVariable, file.getFullPathName().toRawUTF8(), 1);
@@ -61,68 +112,71 @@ namespace
 
 TEST (CancelWhileOpening, ClearAllReturnsAtOnceAndTheNextLoadMeasures)
 {
-    testaudio::TempFolder folder;
-    paneltest::SlowOpening slow (60000);
-    auto panel = paneltest::makePanel (folder);
-    paneltest::PanelWindow window (*panel);
-    panel->setMeasurer (slow.get());
+    ASSERT_TRUE (longWma().existsAsFile()) << "could not make the file with ffmpeg";
 
-    const auto a = paneltest::writeSine (folder, "a.wav", 0.5, -12.0).getFullPathName();
-    const auto b = paneltest::writeSine (folder, "b.wav", 0.5, -18.0).getFullPathName();
-    panel->enqueuePaths ({ a, b });
-    ASSERT_TRUE (pumpUntil ([&] { return slow.opening == 1; }, 10000));
-    paneltest::pump (250);
-    ASSERT_TRUE (panel->isMeasuring());
+    for (const auto simulated : { true, false })
+    {
+        testaudio::TempFolder folder;
+        SlowFile slow (simulated, simulated ? paneltest::writeSine (folder, "slow.wav", 0.5, -12.0) : longWma());
+        SCOPED_TRACE (slow.name());
+        auto panel = paneltest::makePanel (folder);
+        paneltest::PanelWindow window (*panel);
+        panel->setMeasurer (slow.get());
 
-    // What a click on CLEAR ALL runs, on the message thread.
-    const auto start = now();
-    panel->getClearAllButton().onClick();
-    const auto took = now() - start;
-    std::cout << "CLEAR ALL while a file opens: " << took << " ms" << std::endl;
-    RecordProperty ("clearAllMs", (int) took);
-    EXPECT_LT (took, 200.0);
+        const auto next = paneltest::writeSine (folder, "next.wav", 0.5, -18.0).getFullPathName();
+        panel->enqueuePaths ({ slow.file.getFullPathName(), next });
+        ASSERT_TRUE (pumpUntil ([&] { return slow.started(); }, 10000));
+        paneltest::pump (300);
+        ASSERT_TRUE (panel->isMeasuring() && slow.stillOpening()) << "the file was no longer opening";
 
-    // The worker left by itself: the opening saw the answer and gave up.
-    EXPECT_FALSE (panel->isMeasuring());
-    EXPECT_EQ (slow.cancelled, 1);
-    EXPECT_EQ (panel->getNumRows(), 0);
-    EXPECT_EQ (panel->getMeasuredFiles().numWaiting(), 0);
-    paneltest::pump (250);
-    EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
+        // What a click on CLEAR ALL runs, on the message thread.
+        const auto start = now();
+        panel->getClearAllButton().onClick();
+        const auto took = now() - start;
+        std::cout << "CLEAR ALL while a file opens (" << slow.name() << "): " << took << " ms" << std::endl;
+        RecordProperty (simulated ? "clearAllSimulatedMs" : "clearAllLongWmaMs", (int) took);
+        EXPECT_LT (took, 200.0);
 
-    slow.openingMs = 300;
-    panel->enqueuePaths ({ b });
-    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 1; }, 60000));
-    const auto* record = panel->getMeasuredFiles().get (0);
-    EXPECT_EQ (record->path, b);
-    EXPECT_TRUE (record->measured) << record->errorText;
-    EXPECT_NEAR (record->samplePeakMaxDbfs, -18.0, 0.1);
-    paneltest::pump (250);
-    EXPECT_EQ (panel->getStatusLabel().getText(), "1 file measured.");
+        // The worker left by itself: the opening heard the answer and gave up.
+        EXPECT_FALSE (panel->isMeasuring());
+        EXPECT_EQ (slow.cancelledRecords, 1);
+        EXPECT_EQ (panel->getNumRows(), 0);
+        EXPECT_EQ (panel->getMeasuredFiles().numWaiting(), 0);
+        paneltest::pump (250);
+        EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
+
+        // The next LOAD measures normally, through the format manager the abandoned opening used.
+        slow.slow.openingMs = 300;
+        panel->enqueuePaths ({ next });
+        ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 1; }, 60000));
+        const auto* record = panel->getMeasuredFiles().get (0);
+        EXPECT_EQ (record->path, next);
+        EXPECT_TRUE (record->measured) << record->errorText;
+        EXPECT_NEAR (record->samplePeakMaxDbfs, -18.0, 0.1);
+        paneltest::pump (250);
+        EXPECT_EQ (panel->getStatusLabel().getText(), "1 file measured.");
+    }
 }
 
-// Run as a separate process by the tests below: the panel in its window starts on a file and,
+// Run as a separate process by the test below: the panel in its window starts on a file and,
 // while the file opens, the window goes the way the application's shutdown deletes it; then the
-// process ends as the application does.
+// process ends as the application's does.
 TEST (CancelWhileOpening, CloseHelperProcess)
 {
     const auto path = juce::SystemStats::getEnvironmentVariable (fileVariable, {});
     if (path.isEmpty())
-        GTEST_SKIP() << "run by the tests that close a window mid-open";
-    const auto simulated = juce::SystemStats::getEnvironmentVariable (simulatedVariable, {}) == "1";
+        GTEST_SKIP() << "run by ClosingTheWindowMidOpenExitsPromptly";
 
     testaudio::TempFolder folder;
-    paneltest::SlowOpening slow (60000);
+    SlowFile slow (juce::SystemStats::getEnvironmentVariable (simulatedVariable, {}) == "1", juce::File (path));
     auto panel = paneltest::makePanel (folder);
     auto window = std::make_unique<paneltest::PanelWindow> (*panel);
-    if (simulated)
-        panel->setMeasurer (slow.get());
+    panel->setMeasurer (slow.get());
 
     panel->enqueuePaths ({ path });
-    ASSERT_TRUE (pumpUntil ([&] { return panel->isMeasuring() && (! simulated || slow.opening == 1); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return slow.started(); }, 10000));
     paneltest::pump (500);
-    ASSERT_TRUE (panel->isMeasuring()) << "the file was no longer opening";
-    ASSERT_EQ (panel->getNumRows(), 0);
+    ASSERT_TRUE (panel->isMeasuring() && slow.stillOpening()) << "the file was no longer opening";
 
     std::cout << "closing at " << juce::Time::currentTimeMillis() << std::endl;
     window.reset();
@@ -131,13 +185,20 @@ TEST (CancelWhileOpening, CloseHelperProcess)
 
 TEST (CancelWhileOpening, ClosingTheWindowMidOpenExitsPromptly)
 {
+    ASSERT_TRUE (longWma().existsAsFile()) << "could not make the file with ffmpeg";
     testaudio::TempFolder folder;
-    const auto closed = closeMidOpen (paneltest::writeSine (folder, "opening.wav", 1.0, -12.0), true);
 
-    ASSERT_TRUE (closed.finished) << closed.output;
-    EXPECT_EQ (closed.exitCode, 0u) << closed.output;
-    ASSERT_GE (closed.closeToExitMs, 0) << closed.output;
-    std::cout << "close to exit while a file opens: " << closed.closeToExitMs << " ms" << std::endl;
-    RecordProperty ("closeToExitMs", (int) closed.closeToExitMs);
-    EXPECT_LT (closed.closeToExitMs, 1000);
+    for (const auto simulated : { true, false })
+    {
+        const auto closed = closeMidOpen (simulated ? paneltest::writeSine (folder, "opening.wav", 1.0, -12.0) : longWma(),
+                                          simulated);
+        SCOPED_TRACE (simulated ? "simulated opening" : "long Windows Media file");
+        ASSERT_TRUE (closed.finished) << closed.output;
+        EXPECT_EQ (closed.exitCode, 0u) << closed.output;
+        ASSERT_GE (closed.closeToExitMs, 0) << closed.output;
+        std::cout << "close to exit while a file opens (" << (simulated ? "simulated" : "long WMA") << "): "
+                  << closed.closeToExitMs << " ms" << std::endl;
+        RecordProperty (simulated ? "closeToExitSimulatedMs" : "closeToExitLongWmaMs", (int) closed.closeToExitMs);
+        EXPECT_LT (closed.closeToExitMs, 1000);
+    }
 }
