@@ -1,10 +1,12 @@
 #include "PanelTestHelpers.h"
 
 #include "panel/MainComponent.h"
+#include "panel/MeasuredFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 using paneltest::pumpUntil;
 
@@ -170,4 +172,110 @@ TEST_F (ConcurrencyQueue, DestroyWhileMeasuring)
     panel.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3500.0);
     paneltest::pump (100); // posted table refreshes find no panel
+}
+
+// The list alone, with a worker of its own that follows the panel's protocol: take, measure,
+// append; put back and leave when stopped. The message thread meanwhile enqueues, reads rows,
+// removes rows (with a listener reading the leaving records) and stops the worker to clear.
+TEST (ConcurrencyMeasuredFiles, AWorkerAndTheMessageThreadShareTheList)
+{
+    struct Reader : MeasuredFiles::Listener
+    {
+        void recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving) override
+        {
+            for (auto* r : leaving)
+                entriesRead += r->momentaryHistory.size() + r->path.length();
+        }
+        juce::int64 entriesRead = 0;
+    };
+
+    MeasuredFiles files;
+    Reader reader;
+    files.addListener (&reader);
+
+    std::atomic<bool> stopRequested { false };
+    std::thread worker;
+    const auto startWorker = [&]
+    {
+        if (worker.joinable())
+            worker.join();
+        worker = std::thread ([&]
+        {
+            juce::Random jitter;
+            while (auto path = files.takeNext())
+            {
+                auto record = std::make_unique<FileMeasurement>();
+                record->path = *path;
+                record->momentaryHistory.resize (1 + jitter.nextInt (200));
+                if (jitter.nextInt (4) == 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (jitter.nextInt (500)));
+                if (stopRequested)
+                {
+                    files.putBack (*path);
+                    return;
+                }
+                files.append (std::move (record));
+            }
+        });
+    };
+    const auto stopWorker = [&]
+    {
+        stopRequested = true;
+        if (worker.joinable())
+            worker.join();
+        files.workerEnded();
+        stopRequested = false;
+    };
+
+    juce::Random random (4321);
+    int next = 0, removedSinceClear = 0;
+    juce::int64 lengths = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        juce::StringArray batch;
+        for (int i = random.nextInt (4); i >= 0; --i)
+            batch.add ("file" + juce::String (next++));
+        if (files.enqueue (batch))
+            startWorker();
+        // Give the worker time to append between the message thread's turns.
+        juce::Thread::sleep (random.nextInt (3));
+
+        for (int row = 0, n = files.size(); row < n; ++row)
+            lengths += files.get (row)->path.length();
+        for (auto* r : files.collect ({ 0, 2, 5 }))
+            lengths += r->momentaryHistory.size();
+
+        if (round % 5 == 0 && files.size() > 0)
+        {
+            // Rows the list has now; it only grows until this removal.
+            juce::Array<int> rows { random.nextInt (files.size()), random.nextInt (files.size()) };
+            removedSinceClear += rows[0] == rows[1] ? 1 : 2;
+            files.removeRows (rows);
+        }
+        if (round % 97 == 96)
+        {
+            stopWorker();
+            files.clear();
+            removedSinceClear = 0;
+        }
+        else if (round % 31 == 30)
+        {
+            // A REMOVE: the worker stops, and a new one goes on with the paths left.
+            stopWorker();
+            if (files.claimWorker())
+                startWorker();
+        }
+    }
+
+    for (int waited = 0; files.numWaiting() > 0 && waited < 60000; waited += 5)
+        juce::Thread::sleep (5);
+    if (worker.joinable())
+        worker.join();
+
+    EXPECT_EQ (files.numWaiting(), 0);
+    EXPECT_EQ (files.getMeasuredCount(), files.getQueuedTotal());
+    EXPECT_EQ (files.size(), files.getQueuedTotal() - removedSinceClear);
+    EXPECT_GT (reader.entriesRead, 0);
+    EXPECT_GT (lengths, 0);
+    files.removeListener (&reader);
 }
