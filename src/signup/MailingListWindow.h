@@ -23,7 +23,7 @@ public:
     // delete touches it only while mainPanel still exists. Returns true when the window opened.
     static bool showIfFirstRun (juce::Component& mainPanel,
                                 std::unique_ptr<MailingListWindow>& holder,
-                                const juce::File& appDataFolder = firstRunMarker::applicationDataFolder(),
+                                const juce::File& appDataFolder,
                                 SignUpTarget target = SignUpTarget::configured());
 
     MailingListScreen& getScreen() noexcept { return *screen; }

@@ -80,6 +80,15 @@ namespace paneltest
         };
     }
 
+    // What the driver returns for a file whose measurement was called off.
+    inline FileMeasurement cancelledRecord (const juce::String& path)
+    {
+        FileMeasurement record;
+        record.path = path;
+        record.errorText = "Cancelled.";
+        return record;
+    }
+
     // Stands in for files whose opening is slow, as a long file's is while the reader counts its
     // samples: while a file opens, the progress callback is asked every 100 ms whether to go on,
     // and a "no" ends the opening at once with a "Cancelled." record. Once open, the real driver
@@ -104,10 +113,7 @@ namespace paneltest
                     if (! progress (0.0))
                     {
                         ++cancelled;
-                        FileMeasurement record;
-                        record.path = path;
-                        record.errorText = "Cancelled.";
-                        return record;
+                        return cancelledRecord (path);
                     }
                     juce::Thread::sleep (100);
                 }
@@ -134,12 +140,7 @@ namespace paneltest
                 while (! open)
                 {
                     if (! progress (0.0))
-                    {
-                        FileMeasurement cancelled;
-                        cancelled.path = path;
-                        cancelled.errorText = "Cancelled.";
-                        return cancelled;
-                    }
+                        return cancelledRecord (path);
                     juce::Thread::sleep (2);
                 }
                 return measureFile (path, formats, threshold, progress);
