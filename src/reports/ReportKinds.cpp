@@ -1,0 +1,29 @@
+#include "reports/ReportKinds.h"
+
+namespace reportkinds
+{
+    const juce::StringArray& kindNames (ReportPage page)
+    {
+        static const juce::StringArray loudness { "Full report", "Loudness summary", "Dynamic range", "True peak log" };
+        static const juce::StringArray levels { "Full report", "Peak summary", "Phase report" };
+        static const juce::StringArray files { "Delivery check", "Loudness summary", "True peak log" };
+
+        switch (page)
+        {
+            case ReportPage::loudness: return loudness;
+            case ReportPage::levels:   return levels;
+            case ReportPage::files:    break;
+        }
+        return files;
+    }
+
+    int clampKind (ReportPage page, int kind)
+    {
+        return juce::jlimit (0, kindNames (page).size() - 1, kind);
+    }
+
+    juce::String kindName (ReportPage page, int kind)
+    {
+        return kindNames (page)[clampKind (page, kind)];
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+
+#include <juce_core/juce_core.h>
+
+// The frozen figures of one file in a report: copied from its measurement when the sheet opens,
+// together with what the target and threshold of that moment made of them. A sheet and its text
+// report read only these, so later changes of the settings (or the record going away) cannot
+// change what they show.
+struct ReportRow
+{
+    // The row of `record` with the target and threshold in force now.
+    static ReportRow fromRecord (const FileMeasurement& record, double target, double threshold);
+
+    juce::String name;
+    double integrated = FileMeasurement::missingLevel;     // LUFS
+    double range = 0.0;                                    // LU
+    double truePeak = FileMeasurement::missingLevel;       // dBTP, the larger channel
+    double maxPeak = FileMeasurement::missingLevel;        // dBFS
+    double peakLeft = FileMeasurement::missingLevel;       // dBFS
+    double peakRight = FileMeasurement::missingLevel;      // dBFS
+    double truePeakLeft = FileMeasurement::missingLevel;   // dBTP
+    double truePeakRight = FileMeasurement::missingLevel;  // dBTP
+    double lowestCorrelation = noCorrelation;
+    double width = 0.0;                                    // side energy against mid
+    double cancellingSeconds = 0.0;
+    double lengthSeconds = 0.0;
+    double monoLoss = 0.0;                                 // LU
+    bool hasRange = false;
+    bool isMono = false;
+    int overs = 0;
+    bool offTarget = false;
+    bool overThreshold = false;
+
+    // The lowest correlation of a file without a correlation history; anything above 8 reads "--".
+    static constexpr double noCorrelation = 9.0;
+};

@@ -1,0 +1,44 @@
+#include "reports/ReportSnapshot.h"
+
+juce::String ReportSnapshot::dateTextFor (juce::Time time)
+{
+    return time.formatted ("%Y-%m-%d %H:%M");
+}
+
+std::optional<ReportSnapshot> ReportSnapshot::forFile (ReportPage page, int kind, const FileMeasurement* record,
+                                                       double target, double threshold, juce::Time now)
+{
+    if (record == nullptr || ! record->measured)
+        return std::nullopt;
+
+    ReportSnapshot s;
+    s.page = page;
+    s.kind = reportkinds::clampKind (page, kind);
+    s.target = target;
+    s.threshold = threshold;
+    s.rows.add (ReportRow::fromRecord (*record, target, threshold));
+    s.chartRecord = record;
+    s.subjectText = record->fileName;
+    s.dateText = dateTextFor (now);
+    return s;
+}
+
+std::optional<ReportSnapshot> ReportSnapshot::forFiles (const juce::Array<const FileMeasurement*>& records, int kind,
+                                                        double target, double threshold, juce::Time now)
+{
+    if (records.isEmpty())
+        return std::nullopt;
+
+    ReportSnapshot s;
+    s.page = ReportPage::files;
+    s.kind = reportkinds::clampKind (ReportPage::files, kind);
+    s.target = target;
+    s.threshold = threshold;
+    for (auto* record : records)
+        if (record != nullptr && record->measured)
+            s.rows.add (ReportRow::fromRecord (*record, target, threshold));
+
+    s.subjectText = juce::String (s.rows.size()) + " file" + (s.rows.size() == 1 ? "" : "s");
+    s.dateText = dateTextFor (now);
+    return s;
+}

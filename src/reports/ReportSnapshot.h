@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/MeterRules.h"
+#include "reports/ReportKinds.h"
+#include "reports/ReportRow.h"
+
+#include <optional>
+
+// What a report sheet shows, frozen when it opens: the page and kind, the target and threshold
+// of that moment, the subject and time on its header line, one row per file, and (for a report
+// about one file) the record its chart is drawn from.
+struct ReportSnapshot
+{
+    ReportPage page = ReportPage::loudness;
+    int kind = 0;
+    double target = meterrules::defaultTarget;
+    double threshold = meterrules::defaultThreshold;
+    juce::String subjectText;
+    juce::String dateText;
+    juce::Array<ReportRow> rows;
+
+    // Not owned: a record in the main panel's list, read on every paint. Null on the Files
+    // page, and once that record has been removed.
+    const FileMeasurement* chartRecord = nullptr;
+
+    juce::String kindName() const { return reportkinds::kindName (page, kind); }
+
+    // The snapshot for the Loudness or Levels page: the one file shown there. None when there
+    // is no record or it was not completely measured.
+    static std::optional<ReportSnapshot> forFile (ReportPage, int kind, const FileMeasurement* record,
+                                                  double target, double threshold, juce::Time now);
+
+    // The snapshot for the Files page over `records` (the selected rows, or every row, in list
+    // order). Files that failed to measure are left out and not counted. None when there are no
+    // records at all.
+    static std::optional<ReportSnapshot> forFiles (const juce::Array<const FileMeasurement*>& records, int kind,
+                                                   double target, double threshold, juce::Time now);
+
+    // The header's time: "%Y-%m-%d %H:%M" in local time.
+    static juce::String dateTextFor (juce::Time);
+};
