@@ -1,0 +1,75 @@
+#pragma once
+
+#include "reports/FileManager.h"
+#include "reports/ReportSnapshot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The report sheet: as large as the main panel, it dims everything behind it and draws one
+// printable page in the middle with the frozen figures of a snapshot, and three buttons at the
+// page's bottom right: PNG, TEXT and CLOSE. It draws in sheet units (pixels divided by its
+// scale) and takes every click over it, so nothing behind it can be used while it is up.
+class OfflinePrintout : public juce::Component
+{
+public:
+    OfflinePrintout();
+    ~OfflinePrintout() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Run by CLOSE; the owner hides the sheet.
+    std::function<void()> onClose;
+
+    // How a written file is shown to the user: the file manager, unless a test puts its own here.
+    std::function<void (const juce::File&)> revealFile = filemanager::revealToUser;
+
+    // Replaces the figures shown and repaints. Showing the sheet is the owner's business.
+    void setSnapshot (ReportSnapshot);
+    const ReportSnapshot& getSnapshot() const noexcept { return snapshot; }
+
+    // Sheet units to pixels: the main panel keeps it equal to its UI scale.
+    void setScale (float);
+    float getScale() const noexcept { return scale; }
+
+    // Records about to be deleted. When the chart's record is one of them the chart and its key
+    // go with it; the frozen rows stay, so the sheet and its exports still show them.
+    void recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving);
+
+    // The page in sheet units for a component of `width` x `height` pixels at `scale`: at most
+    // 720 x 470, 30 units clear of every edge, centred.
+    static juce::Rectangle<float> sheetArea (float width, float height, float scale);
+    juce::Rectangle<float> getSheetArea() const;
+
+    // How many of `rowCount` table rows the page `area` holds when the first starts at
+    // `firstRowTop`; the rest give way to one "... and more" line, which still ends above the
+    // footer.
+    static int rowsThatFit (float firstRowTop, juce::Rectangle<float> area, int rowCount);
+
+    // PNG's picture: the page as displayed (buttons included, the dimmed panel not), at about
+    // three pixels per sheet unit whatever the window's size.
+    juce::Image createPicture();
+    static float captureFactor (float scale);
+
+    // PNG and TEXT: write into the printouts folder under a name made from the kind and `now`,
+    // then open the folder. They return the file written, or nothing when the write failed;
+    // a failure shows nothing.
+    juce::File exportPng (juce::Time now = juce::Time::getCurrentTime());
+    juce::File exportText (juce::Time now = juce::Time::getCurrentTime());
+
+    juce::TextButton& getPngButton() noexcept { return pngButton; }
+    juce::TextButton& getTextButton() noexcept { return textButton; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+
+private:
+    void paintTable (juce::Graphics&, float& y, juce::Rectangle<float> area) const;
+    void reveal (const juce::File&);
+
+    juce::TextButton pngButton { "PNG" }, textButton { "TEXT" }, closeButton { "CLOSE" };
+    ReportSnapshot snapshot;
+    float scale = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfflinePrintout)
+};

@@ -1,0 +1,54 @@
+#include "reports/ReportFiles.h"
+
+namespace reportfiles
+{
+    juce::File printoutsFolder()
+    {
+        return printoutsFolderIn (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    }
+
+    juce::File printoutsFolderIn (const juce::File& documents)
+    {
+        // An empty base would put the folder at the root of the file system.
+        if (documents == juce::File())
+            return {};
+
+        auto folder = documents.getChildFile ("Orvane").getChildFile ("Tonnika Printouts");
+        if (! folder.isDirectory())
+            folder.createDirectory();
+        return folder;
+    }
+
+    juce::String printoutsFolderLabel()
+    {
+        const auto separator = juce::String (" ") + juce::File::getSeparatorChar() + " ";
+        return "Documents" + separator + "Orvane" + separator + "Tonnika Printouts";
+    }
+
+    juce::String reportBaseName (const juce::String& kindName, juce::Time time)
+    {
+        return "Tonnika Offline " + kindName + " " + time.formatted ("%Y-%m-%d %H%M%S");
+    }
+
+    bool writeText (const juce::File& file, const juce::String& text)
+    {
+        if (file == juce::File())
+            return false;
+        return file.replaceWithText (text);
+    }
+
+    bool writePng (const juce::File& file, const juce::Image& picture)
+    {
+        if (file == juce::File() || ! picture.isValid())
+            return false;
+
+        // Two exports within one second share a name: the later one replaces the earlier.
+        file.deleteFile();
+        juce::FileOutputStream out (file, 32768);
+        if (out.failedToOpen())
+            return false;
+        const auto written = juce::PNGImageFormat().writeImageToStream (picture, out);
+        out.flush();
+        return written && out.getStatus().wasOk();
+    }
+}

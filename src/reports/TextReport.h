@@ -1,0 +1,16 @@
+#pragma once
+
+#include "reports/ReportSnapshot.h"
+
+// The report as plain text: the same figures as the sheet, every row of the snapshot (also those
+// the sheet had no room for), no chart and no key.
+namespace textreport
+{
+    // The whole text with "\n" line ends; written to disk every "\n" becomes CR LF. Columns are
+    // padded with spaces to 34 code points (File) or 14 (every other column); a longer text is
+    // written whole and the next column follows it directly.
+    juce::String reportText (const ReportSnapshot&);
+
+    // Pads `text` on the right to at least `width` code points.
+    juce::String padded (const juce::String& text, int width);
+}
