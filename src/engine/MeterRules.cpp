@@ -29,6 +29,14 @@ namespace meterrules
         return std::max (record.truePeakLeftDbtp, record.truePeakRightDbtp);
     }
 
+    double largestLevel (const juce::Array<float>& history) noexcept
+    {
+        auto largest = FileMeasurement::missingLevel;
+        for (auto v : history)
+            largest = std::max (largest, (double) v);
+        return largest;
+    }
+
     bool passesDelivery (double integratedLufs, double truePeakDbtp, double target, double threshold) noexcept
     {
         return ! isOffTarget (integratedLufs, target) && ! isOverThreshold (truePeakDbtp, threshold);

@@ -33,6 +33,9 @@ namespace meterrules
     // The larger of the two channels' true peaks.
     double truePeak (const FileMeasurement&) noexcept;
 
+    // The largest entry of a level history; missing (-200) when it is empty.
+    double largestLevel (const juce::Array<float>& history) noexcept;
+
     // The delivery check: neither off target nor over the threshold. A file without a loudness
     // reading (digital silence) cannot be off target, so it passes when its peak does.
     bool passesDelivery (double integratedLufs, double truePeakDbtp, double target, double threshold) noexcept;

@@ -1,6 +1,7 @@
 #include "reports/OfflinePrintout.h"
 
 #include "reports/ReportCharts.h"
+#include "reports/ReportColours.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportTable.h"
 #include "reports/TextReport.h"
@@ -8,13 +9,7 @@
 
 namespace
 {
-    const juce::Colour ink { 0xff2a2820 };
-    const juce::Colour paper { 0xffefebe1 };
-    const juce::Colour edge { 0xff9a968e };
-    const juce::Colour chartPaper { 0xfff6f3ec };
-    const juce::Colour gold { 0xffd4a862 };
-    const juce::Colour red { 0xffb8352a };
-    const juce::Colour buttonColour { 0xff4a7a3a };
+    using namespace reportcolours;
 
     constexpr float maxWidth = 720.0f, maxHeight = 470.0f, margin = 26.0f;
 
@@ -43,7 +38,7 @@ OfflinePrintout::OfflinePrintout()
 {
     for (auto* b : { &pngButton, &textButton, &closeButton })
     {
-        b->setColour (juce::TextButton::buttonColourId, buttonColour);
+        b->setColour (juce::TextButton::buttonColourId, buttonGreen);
         b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
         addAndMakeVisible (*b);
     }
@@ -279,31 +274,25 @@ juce::Image OfflinePrintout::createPicture()
 juce::File OfflinePrintout::exportPng (juce::Time now)
 {
     const auto picture = createPicture();
-    const auto folder = reportfiles::printoutsFolder();
-    if (folder == juce::File())
-        return {};
-
-    const auto file = folder.getChildFile (reportfiles::reportBaseName (snapshot.kindName(), now) + ".png");
-    const auto written = reportfiles::writePng (file, picture);
-    reveal (file);
-    return written ? file : juce::File();
+    return exportAs (".png", now, [&picture] (const juce::File& f) { return reportfiles::writePng (f, picture); });
 }
 
 juce::File OfflinePrintout::exportText (juce::Time now)
 {
     const auto text = textreport::reportText (snapshot);
+    return exportAs (".txt", now, [&text] (const juce::File& f) { return reportfiles::writeText (f, text); });
+}
+
+juce::File OfflinePrintout::exportAs (const char* extension, juce::Time now,
+                                      const std::function<bool (const juce::File&)>& write)
+{
     const auto folder = reportfiles::printoutsFolder();
     if (folder == juce::File())
         return {};
 
-    const auto file = folder.getChildFile (reportfiles::reportBaseName (snapshot.kindName(), now) + ".txt");
-    const auto written = reportfiles::writeText (file, text);
-    reveal (file);
-    return written ? file : juce::File();
-}
-
-void OfflinePrintout::reveal (const juce::File& file)
-{
+    const auto file = folder.getChildFile (reportfiles::reportBaseName (snapshot.kindName(), now) + extension);
+    const auto written = write (file);
     if (revealFile)
         revealFile (file);
+    return written ? file : juce::File();
 }

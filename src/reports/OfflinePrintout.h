@@ -65,7 +65,8 @@ public:
 
 private:
     void paintTable (juce::Graphics&, float& y, juce::Rectangle<float> area) const;
-    void reveal (const juce::File&);
+    // Writes the file `write` makes, named for this sheet at `now`, then shows it to the user.
+    juce::File exportAs (const char* extension, juce::Time now, const std::function<bool (const juce::File&)>& write);
 
     juce::TextButton pngButton { "PNG" }, textButton { "TEXT" }, closeButton { "CLOSE" };
     ReportSnapshot snapshot;

@@ -1,5 +1,6 @@
 #include "reports/ReportCharts.h"
 
+#include "reports/ReportColours.h"
 #include "style/VintageLookAndFeel.h"
 
 #include <cmath>
@@ -9,16 +10,8 @@ namespace reportcharts
     namespace
     {
         using namespace reportkinds;
+        using namespace reportcolours;
         using meterrules::oneDecimal;
-
-        const juce::Colour ink { 0xff2a2820 };
-        const juce::Colour gridGrey { 0xffd9d5cb };
-        const juce::Colour shortTermBlue { 0xff3e6e8e };
-        const juce::Colour integratedBlue { 0xff1f4258 };
-        const juce::Colour rangeGreen { 0xff6f8f6a };
-        const juce::Colour red { 0xffb8352a };
-        const juce::Colour peakBlue { 0xff4a7a9a };
-        const juce::Colour paper { 0xffefebe1 };
 
         float trunc (float v) { return (float) (int) v; }
 

@@ -4,14 +4,6 @@
 
 namespace
 {
-    double largest (const juce::Array<float>& history)
-    {
-        auto result = FileMeasurement::missingLevel;
-        for (auto v : history)
-            result = juce::jmax (result, (double) v);
-        return result;
-    }
-
     double smallest (const juce::Array<float>& history, double whenEmpty)
     {
         if (history.isEmpty())
@@ -31,8 +23,8 @@ ReportRow ReportRow::fromRecord (const FileMeasurement& r, double target, double
     row.range = r.loudnessRangeLu;
     row.truePeak = meterrules::truePeak (r);
     row.maxPeak = r.samplePeakMaxDbfs;
-    row.peakLeft = largest (r.samplePeakLeftHistory);
-    row.peakRight = largest (r.samplePeakRightHistory);
+    row.peakLeft = meterrules::largestLevel (r.samplePeakLeftHistory);
+    row.peakRight = meterrules::largestLevel (r.samplePeakRightHistory);
     row.truePeakLeft = r.truePeakLeftDbtp;
     row.truePeakRight = r.truePeakRightDbtp;
     row.lowestCorrelation = smallest (r.correlationHistory, noCorrelation);

@@ -57,3 +57,11 @@ TEST (MeterRules, FullScaleMonoVerdictAndTexts)
     for (auto [seconds, text] : lengths)
         EXPECT_EQ (minutesSeconds (seconds), juce::String (text)) << seconds;
 }
+
+TEST (MeterRules, LargestLevelOfAHistory)
+{
+    EXPECT_EQ (largestLevel ({}), -200.0);
+    EXPECT_EQ (largestLevel (juce::Array<float> { -200.0f, -200.0f }), -200.0);
+    EXPECT_EQ (largestLevel (juce::Array<float> { -12.5f, -3.0f, -200.0f, -7.0f }), -3.0);
+    EXPECT_EQ (largestLevel (juce::Array<float> { 0.5f }), 0.5);
+}

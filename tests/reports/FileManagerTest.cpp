@@ -19,25 +19,30 @@ namespace
         juce::String saved;
     };
 
-    // An opener that writes each argument it was given on a line of its own.
-    juce::File fakeOpener (const juce::File& bin, const juce::File& log)
+    // A scratch folder with an opener in its "bin" that writes each argument it was given on a
+    // line of its own into "opened.txt".
+    struct FakeOpener
     {
-        const auto opener = bin.getChildFile ("xdg-open");
-        opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                + log.getFullPathName() + ".part\"\nmv \"" + log.getFullPathName() + ".part\" \""
-                                + log.getFullPathName() + "\"\n", false, false, "\n");
-        opener.setExecutePermission (true);
-        return opener;
-    }
+        FakeOpener()
+        {
+            bin.createDirectory();
+            const auto opener = bin.getChildFile ("xdg-open");
+            const auto part = log.getFullPathName() + ".part";
+            opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + part
+                                    + "\"\nmv \"" + part + "\" \"" + log.getFullPathName() + "\"\n", false, false, "\n");
+            opener.setExecutePermission (true);
+        }
+
+        testaudio::TempFolder scratch;
+        juce::File bin = scratch.getFile ("bin");
+        juce::File log = scratch.getFile ("opened.txt");
+    };
 }
 
 TEST (FileManager, OpensTheFolderWithThePathAsOneArgumentAndNoShell)
 {
-    testaudio::TempFolder scratch;
-    const auto bin = scratch.getFile ("bin");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto log = scratch.getFile ("opened.txt");
-    fakeOpener (bin, log);
+    FakeOpener fake;
+    const auto& [scratch, bin, log] = fake;
 
     // A folder name a shell would act on: a command substitution, quotes, a semicolon.
     const auto hostile = scratch.getFile ("Docs $(touch pwned) \"quoted\"; `touch pwned2`");
@@ -75,11 +80,8 @@ TEST (FileManager, WithoutAnOpenerNothingHappensAndNothingWaits)
 
 TEST (FileManager, AFolderThatIsNotThereIsNotOpened)
 {
-    testaudio::TempFolder scratch;
-    const auto bin = scratch.getFile ("bin");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto log = scratch.getFile ("opened.txt");
-    fakeOpener (bin, log);
+    FakeOpener fake;
+    const auto& [scratch, bin, log] = fake;
 
     ScopedPath path (bin.getFullPathName());
     filemanager::revealToUser (scratch.getFile ("missing/report.png"));

@@ -9,6 +9,7 @@
 
 namespace
 {
+    // The sheet's colours as written down for it, not read back from the code.
     const juce::Colour ink { 0xff2a2820 };
     const juce::Colour red { 0xffb8352a };
     const juce::Colour paper { 0xffefebe1 };
