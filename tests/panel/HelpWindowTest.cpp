@@ -67,9 +67,10 @@ TEST (HelpManual, StatesWhatTheApplicationDoes)
         for (auto& kind : reportkinds::kindNames (page))
             says (kind);
 
-    // Where the settings really are, under this test's own home folder.
-    const auto settings = AppSettings::settingsFile();
-    EXPECT_EQ (settings, juce::File ("~/.config/OrvaneAudio/TonnikaSettings.json"));
+    // Where the settings really are: the application-data folder is ~/.config here.
+    EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), juce::File ("~/.config"));
+    testaudio::TempFolder appData;
+    const auto settings = AppSettings::settingsFile (appData.get());
     says ("~/.config/" + settings.getParentDirectory().getFileName());
     says (settings.getFileName());
     says ("tonnika.firstrun");
