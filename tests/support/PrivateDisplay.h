@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+// Driving the real application from outside, as a user would: an X display of its own, the
+// desktop's command-line tools to find, click and photograph windows, and comparison of pictures.
+namespace privatedisplay
+{
+    // A display of its own, so that windows of tests running alongside cannot cover the
+    // application's window while it is clicked and photographed.
+    class PrivateDisplay
+    {
+    public:
+        PrivateDisplay()
+        {
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+                                juce::ChildProcess::wantStdOut))
+                return;
+            juce::String number;
+            char c = 0;
+            while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+                number += c;
+            if (number.containsOnly ("0123456789") && number.isNotEmpty())
+                name = ":" + number;
+        }
+
+        ~PrivateDisplay()
+        {
+            windowManager.kill();
+            server.kill();
+        }
+
+        // Starts openbox on the display, so windows are framed, focused and stacked as on a
+        // desktop. Returns false when it could not be started.
+        bool startWindowManager()
+        {
+            if (name.isEmpty() || ! windowManager.start ({ "env", "DISPLAY=" + name, "openbox" }, 0))
+                return false;
+            juce::Thread::sleep (500);
+            return windowManager.isRunning();
+        }
+
+        const juce::String& getName() const { return name; }
+
+        // Runs a command on this display and returns what it printed.
+        juce::String run (const juce::StringArray& command, int timeoutMs = 40000) const
+        {
+            juce::StringArray args { "env", "DISPLAY=" + name };
+            args.addArray (command);
+            juce::ChildProcess p;
+            if (! p.start (args, juce::ChildProcess::wantStdOut))
+                return {};
+            auto out = p.readAllProcessOutput();
+            p.waitForProcessToFinish (timeoutMs);
+            return out.trim();
+        }
+
+        // Waits for a window whose name matches `pattern`; returns its id or "".
+        juce::String waitForWindow (const juce::String& pattern) const
+        {
+            return run ({ "timeout", "30", "xdotool", "search", "--sync", "--name", pattern })
+                       .upToFirstOccurrenceOf ("\n", false, false);
+        }
+
+        juce::Image screenshotOf (const juce::String& windowId, const juce::File& png) const
+        {
+            png.deleteFile();
+            run ({ "import", "-window", windowId, png.getFullPathName() });
+            return juce::ImageFileFormat::loadFrom (png);
+        }
+
+    private:
+        juce::ChildProcess server, windowManager;
+        juce::String name;
+    };
+
+    inline bool installed (const char* program)
+    {
+        juce::ChildProcess p;
+        return p.start (juce::StringArray { "which", program }) && p.readAllProcessOutput().trim().isNotEmpty();
+    }
+
+    // Mean absolute difference per channel over `area`, or a large number when sizes differ.
+    inline double difference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        if (! a.isValid() || ! b.isValid() || ! a.getBounds().contains (area) || ! b.getBounds().contains (area))
+            return 1.0e9;
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                     + std::abs (p.getBlue() - q.getBlue());
+            }
+        return sum / (3.0 * area.getWidth() * area.getHeight());
+    }
+}
