@@ -252,7 +252,9 @@ namespace reportcharts
         g.setColour (paper);
         g.fillRect (juce::Rectangle<float> (sx, sy, a, a));
 
-        if (r->imageDensityMax > 0 && r->imageDensity != nullptr)
+        // Up to 65536 cells: not one of them when only a button over the sheet is being redrawn.
+        if (r->imageDensityMax > 0 && r->imageDensity != nullptr
+            && g.clipRegionIntersects (juce::Rectangle<float> (sx, sy, a, a).getSmallestIntegerContainer()))
         {
             const auto cell = a / (float) FileMeasurement::imageSize;
             const auto f = std::log10 ((double) r->imageDensityMax + 1.0);
