@@ -102,9 +102,9 @@ FILES
 -----
 LOAD opens the file dialog. It starts in the folder of the
 last files you loaded, or in your Music folder the first time.
-Tonnika Offline reads WAV (with BWF), AIFF, FLAC, Ogg Vorbis
-and MP3, and through FFmpeg also WMA, M4A (AAC and ALAC),
-Opus, WavPack, CAF, W64 and other common audio formats.
+Tonnika Offline reads WAV (with BWF), AIFF, FLAC, Ogg Vorbis,
+MP3, WMA, M4A (AAC and ALAC), Opus, WavPack, CAF, W64 and other
+common audio formats.
 
 Files are measured one at a time, in the order they were
 chosen, while you keep working. Loading more while measuring
