@@ -9,6 +9,7 @@
 #include "panel/StatusText.h"
 #include "panel/ValueText.h"
 #include "panel/WindowScale.h"
+#include "reports/ReportKinds.h"
 #include "style/Palette.h"
 
 namespace
@@ -19,9 +20,12 @@ namespace
     const juce::Colour boxBackground { 0xff2d2d2d };
     const juce::Colour tableRed { 0xffb8352a };
 
-    const juce::StringArray filesReportKinds { "Delivery check", "Loudness summary", "True peak log" };
-    const juce::StringArray loudnessReportKinds { "Full report", "Loudness summary", "Dynamic range", "True peak log" };
-    const juce::StringArray levelsReportKinds { "Full report", "Peak summary", "Phase report" };
+    ReportPage reportPageFor (int page)
+    {
+        return page == panellayout::loudnessPage ? ReportPage::loudness
+             : page == panellayout::levelsPage   ? ReportPage::levels
+                                                 : ReportPage::files;
+    }
 
     void styleValueBox (juce::Label& box, juce::Justification justification)
     {
@@ -64,6 +68,7 @@ MainComponent::MainComponent (const juce::File& settingsFileToUse, const juce::F
     measurer = measureFile;
 
     configureChildren();
+    measuredFiles.addListener (this);
 
     setWindowScale (1.0f);
     applyPage();
@@ -75,8 +80,11 @@ MainComponent::~MainComponent()
 {
     stopWorker();
     stopTimer();
+    measuredFiles.removeListener (this);
     fileTable.removeKeyListener (this);
-    signUpWindow = nullptr;   // it draws with the look-and-feel that goes below
+    // They draw with the look-and-feel that goes below.
+    signUpWindow = nullptr;
+    helpWindow.close();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -85,6 +93,8 @@ void MainComponent::configureChildren()
 {
     for (auto& p : placements())
         addChildComponent (p.child);
+    // Over everything it covers.
+    addChildComponent (printout);
 
     creditLabel.setText ("made by tallowmere\n" TONNIKA_SIGNUP_HOST " // build 1.0\n" + serialNumber,
                          juce::dontSendNotification);
@@ -100,14 +110,16 @@ void MainComponent::configureChildren()
         applyPage();
     };
 
-    // Help opens the help window, which is not part of this panel's code yet.
+    helpButton.onClick = [this] { showHelpWindow(); };
 
     for (auto* b : { &loadButton, &removeButton, &clearAllButton, &reportButton, &printOutButton })
         styleActionButton (*b);
     loadButton.onClick = [this] { launchLoadDialog(); };
     removeButton.onClick = [this] { removeSelectedRows(); };
     clearAllButton.onClick = [this] { clearAll(); };
-    // REPORT and PRINT OUT open the report sheet, which is wired in with the reports.
+    reportButton.onClick = [this] { openReport(); };
+    printOutButton.onClick = [this] { openReport(); };
+    printout.onClose = [this] { printout.setVisible (false); };
 
     fileTable.setColour (juce::ListBox::backgroundColourId, boxBackground);
     fileTable.setColour (juce::ListBox::outlineColourId, palette::outlineGrey);
@@ -173,9 +185,7 @@ void MainComponent::applyPage()
     setWindowScale (requestedScale);
 
     const auto previous = reportKindBox.getSelectedItemIndex();
-    const auto& kinds = currentPage == panellayout::loudnessPage ? loudnessReportKinds
-                      : currentPage == panellayout::levelsPage   ? levelsReportKinds
-                                                                 : filesReportKinds;
+    const auto& kinds = reportkinds::kindNames (reportPageFor (currentPage));
     reportKindBox.clear (juce::dontSendNotification);
     reportKindBox.addItemList (kinds, 1);
     reportKindBox.setSelectedItemIndex (juce::jlimit (0, kinds.size() - 1, juce::jmax (0, previous)),
@@ -183,6 +193,9 @@ void MainComponent::applyPage()
 
     // Every other child's visibility follows from the page's placements (layOutChildren).
     progressBar.setVisible (currentPage == panellayout::filesPage && isThreadRunning());
+    // A sheet stays up only over the Files page, where its REPORT was pressed.
+    if (currentPage != panellayout::filesPage)
+        printout.setVisible (false);
 
     refreshValueBoxes();
     layOutChildren();
@@ -232,6 +245,10 @@ void MainComponent::layOutChildren()
 {
     panellayout::placeChildren (placements(), currentPage, uiScale, VintageLookAndFeel::plainFont);
     sectionPanels = panellayout::sectionPanels (currentPage);
+
+    printout.setScale (uiScale);
+    printout.setBounds (getLocalBounds());
+    printout.toFront (false);
 
     resizeButton.setBounds (getWidth() - 20, getHeight() - 20, 18, 18);
     resizeButton.toFront (false);
@@ -486,10 +503,7 @@ void MainComponent::removeSelectedRows()
 {
     stopWorker();
 
-    const auto selected = fileTable.getSelectedRows();
-    juce::Array<int> rows;
-    for (int i = 0; i < selected.size(); ++i)
-        rows.add (selected[i]);
+    const auto rows = selectedRows();
 
     // No page may keep a record that is about to go.
     fileTable.deselectAllRows();
@@ -578,6 +592,15 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     return true;
 }
 
+juce::Array<int> MainComponent::selectedRows() const
+{
+    const auto selected = fileTable.getSelectedRows();
+    juce::Array<int> rows;
+    for (int i = 0; i < selected.size(); ++i)
+        rows.add (selected[i]);
+    return rows;
+}
+
 void MainComponent::selectFile (int index)
 {
     selectedFileIndex = index;
@@ -585,6 +608,34 @@ void MainComponent::selectFile (int index)
     const auto* record = measuredFiles.get (index);
     // The pages and the playhead take the record here once they are wired in.
     fileNameLabel.setText (record != nullptr ? record->fileName : juce::String(), juce::dontSendNotification);
+}
+
+//==============================================================================
+// Reports and help
+
+void MainComponent::openReport()
+{
+    const auto kind = reportKindBox.getSelectedItemIndex();
+    const auto now = juce::Time::getCurrentTime();
+    const auto snapshot = currentPage == panellayout::filesPage
+        ? ReportSnapshot::forFiles (measuredFiles.collect (selectedRows()), kind, settings.target, settings.threshold, now)
+        : ReportSnapshot::forFile (reportPageFor (currentPage), kind, measuredFiles.get (selectedFileIndex),
+                                   settings.target, settings.threshold, now);
+    if (! snapshot)
+        return;
+
+    printout.open (*snapshot);
+    resizeButton.toFront (false);
+}
+
+void MainComponent::recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving)
+{
+    printout.recordsWillBeRemoved (leaving);
+}
+
+void MainComponent::showHelpWindow()
+{
+    helpWindow.show();
 }
 
 //==============================================================================

@@ -2,8 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "engine/FileMeasurement.h"
+#include "panel/HelpWindow.h"
 #include "panel/MeasuredFiles.h"
 #include "panel/PanelLayout.h"
+#include "reports/OfflinePrintout.h"
 #include "style/ResizeButton.h"
 #include "style/TransportButton.h"
 #include "signup/MailingListWindow.h"
@@ -28,6 +30,7 @@
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
                       public juce::TableListBoxModel,
+                      private MeasuredFiles::Listener,
                       private juce::Thread,
                       private juce::Timer
 {
@@ -92,6 +95,8 @@ public:
     juce::TextButton& getReportButton() { return reportButton; }
     juce::TextButton& getPrintOutButton() { return printOutButton; }
     juce::ComboBox& getReportKindBox() { return reportKindBox; }
+    OfflinePrintout& getPrintout() { return printout; }
+    HelpWindow& getHelpWindow() { return helpWindow; }
     juce::ComboBox& getSpeedBox() { return speedBox; }
     TransportButton& getRewindButton() { return rewindButton; }
     TransportButton& getStopButton() { return stopButton; }
@@ -110,9 +115,14 @@ public:
     ResizeButton& getResizeButton() { return resizeButton; }
     void showSizeMenu();
 
+    // PRINT OUT and REPORT: freezes the figures of the page into the report sheet and shows it.
+    // Nothing happens without a measured file to report on.
+    void openReport();
+
 private:
     void run() override;
     void timerCallback() override;
+    void recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving) override;
 
     // Construction steps.
     void configureChildren();
@@ -137,6 +147,9 @@ private:
 
     // Selection.
     void selectFile (int index);
+    juce::Array<int> selectedRows() const;
+
+    void showHelpWindow();
 
     // Values.
     void typedTarget (const juce::Label&);
@@ -155,6 +168,8 @@ private:
     juce::TableListBox fileTable { "files", this };
     // The analysis pages are drawn by their own classes; these hold their place and size.
     juce::Component loudnessPage, levelsPage;
+    // Covers the whole panel when shown; holds frozen figures and, for one file, its record.
+    OfflinePrintout printout;
     juce::TextButton reportButton { "REPORT" };
     juce::Label fileNameLabel;
     TransportButton rewindButton { 0 }, stopButton { 1 }, playButton { 2 };
@@ -186,8 +201,9 @@ private:
 
     int selectedFileIndex = -1, lastClickedRow = -1;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    // After the look-and-feel, so the window goes before the look-and-feel it draws with.
+    // After the look-and-feel, so the windows go before the look-and-feel they draw with.
     std::unique_ptr<MailingListWindow> signUpWindow;
+    HelpWindow helpWindow;
     juce::Component::SafePointer<MainComponent> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

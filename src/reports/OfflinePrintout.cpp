@@ -62,6 +62,15 @@ void OfflinePrintout::setSnapshot (ReportSnapshot newSnapshot)
     repaint();
 }
 
+void OfflinePrintout::open (ReportSnapshot newSnapshot)
+{
+    setSnapshot (std::move (newSnapshot));
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+    setVisible (true);
+    toFront (true);
+}
+
 void OfflinePrintout::setScale (float newScale)
 {
     if (newScale > 0.0f && newScale != scale)

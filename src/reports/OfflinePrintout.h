@@ -26,8 +26,11 @@ public:
     // How a written file is shown to the user: the file manager, unless a test puts its own here.
     std::function<void (const juce::File&)> revealFile = filemanager::revealToUser;
 
-    // Replaces the figures shown and repaints. Showing the sheet is the owner's business.
+    // Replaces the figures shown and repaints.
     void setSnapshot (ReportSnapshot);
+
+    // Takes the snapshot, covers the whole parent and comes to the front with the keyboard focus.
+    void open (ReportSnapshot);
     const ReportSnapshot& getSnapshot() const noexcept { return snapshot; }
 
     // Sheet units to pixels: the main panel keeps it equal to its UI scale.

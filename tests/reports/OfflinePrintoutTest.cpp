@@ -335,6 +335,7 @@ TEST (PrintoutsFolder, FollowsTheDesktopsDocumentsFolder)
     const auto config = juce::File ("~/.config/user-dirs.dirs");
     const auto papers = juce::File ("~/Papers");
     ASSERT_TRUE (papers.createDirectory());
+    ASSERT_TRUE (config.getParentDirectory().createDirectory());
     ASSERT_TRUE (config.replaceWithText ("# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"));
 
     EXPECT_EQ (reportfiles::printoutsFolder(), papers.getChildFile ("Orvane/Tonnika Printouts"));
