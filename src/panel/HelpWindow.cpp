@@ -2,6 +2,23 @@
 
 #include "panel/HelpManual.h"
 
+namespace
+{
+    // The manual's dialog. Its close button and Escape hide it; being modal and hidden, it is
+    // then deleted by the framework, which turns the holder's safe pointer null.
+    class HelpDialog final : public juce::DialogWindow
+    {
+    public:
+        HelpDialog()
+            : juce::DialogWindow (juce::String::fromUTF8 ("Tonnika Offline \xe2\x80\x94 Manual"), juce::Colour (0xff2a2a28),
+                                  true, true)
+        {
+        }
+
+        void closeButtonPressed() override { setVisible (false); }
+    };
+}
+
 HelpWindow::~HelpWindow()
 {
     close();
@@ -18,24 +35,16 @@ void HelpWindow::show()
     auto container = std::make_unique<HelpContainer> (helpmanual::text(), helpmanual::sections());
     container->setSize (width, height);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = juce::String::fromUTF8 ("Tonnika Offline \xe2\x80\x94 Manual");
-    options.dialogBackgroundColour = juce::Colour (0xff2a2a28);
-    options.content.setOwned (container.release());
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    window = options.launchAsync();
-
-    // The dialog sizes itself around its content with the framework's own title bar and only
-    // then switches to the native one, which leaves the content larger than asked for.
-    if (auto* open = window.getComponent())
-    {
-        open->setContentComponentSize (width, height);
-        open->centreWithSize (open->getWidth(), open->getHeight());
-    }
+    // Made here rather than with the framework's dialog launcher, which sizes the window for its
+    // own title bar and only then switches to the native one, leaving the content larger than
+    // asked for; with the native title bar first, the window is sized around the content.
+    auto* dialog = new HelpDialog();
+    dialog->setUsingNativeTitleBar (true);
+    dialog->setContentOwned (container.release(), true);
+    dialog->centreAroundComponent (nullptr, dialog->getWidth(), dialog->getHeight());
+    dialog->setResizable (true, false);
+    window = dialog;
+    dialog->enterModalState (true, nullptr, true);
 }
 
 void HelpWindow::close()
