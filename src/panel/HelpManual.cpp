@@ -79,8 +79,8 @@ files are still being measured.
 The header holds the name plate, the credit line with the
 build and the serial number (see ABOUT THE SERIAL NUMBER),
 the page selector (Files, Loudness, Levels) and Help, which
-opens this manual. Only one manual window is open at a time;
-Escape closes it.
+opens this manual in a window of its own. While it is open the
+main window waits; close it, or press Escape, to go back.
 
 The window cannot be resized by dragging its border. Its size
 is chosen in the menu behind the small triangle in the
