@@ -1,0 +1,350 @@
+#include "pages/LevelsPage.h"
+
+#include "pages/PageColours.h"
+#include "pages/PageDrawing.h"
+
+using namespace pagecolours;
+
+namespace
+{
+    const juce::Colour zeroGrid { 0xffb9c3c9 };
+    const juce::Colour otherGrid { 0xffdbd7cd };
+    const juce::Colour outOfPhase { 0xffa2635e };
+
+    const juce::Rectangle<float> phaseStrip { 98.0f, 346.0f, 664.0f, 64.0f };
+    constexpr float readoutWidth = 142.0f;
+
+    struct ReadoutPlace { const char* label; const char* unit; };
+    const ReadoutPlace places[LevelsPage::numReadouts] {
+        { "PEAK L", "dBFS" }, { "PEAK R", "dBFS" }, { "TRUE PEAK L", "dBTP" }, { "TRUE PEAK R", "dBTP" }, { "IN MONO", "" },
+    };
+}
+
+LevelsPage::LevelsPage()
+{
+    setOpaque (false);
+}
+
+//==============================================================================
+void LevelsPage::setRecord (const FileMeasurement* newRecord)
+{
+    record = newRecord;
+    scope.setRecord (newRecord);
+    view.reset();
+    repaint();
+}
+
+void LevelsPage::setScale (float newScale)
+{
+    scale = newScale > 0.0f ? newScale : 1.0f;
+    repaint();
+}
+
+void LevelsPage::setThreshold (double dbtp)
+{
+    threshold = dbtp;
+    repaint();
+}
+
+void LevelsPage::setPlayhead (double seconds, bool active)
+{
+    playheadSeconds = seconds;
+    markerActive = active;
+    repaint();
+}
+
+void LevelsPage::setView (float viewStart, float zoom)
+{
+    view.set (viewStart, zoom);
+    repaint();
+}
+
+void LevelsPage::setScopeOverlay (const float* left, const float* right, int count)
+{
+    scope.setOverlay (left, right, count);
+    repaint();
+}
+
+double LevelsPage::shownDuration() const noexcept
+{
+    return isMeasured() ? record->durationSeconds : 0.0;
+}
+
+//==============================================================================
+float LevelsPage::levelToY (double dbfs, float laneTop) noexcept
+{
+    const auto q = (float) ((6.0 - juce::jlimit (-54.0, 6.0, dbfs)) / 60.0);
+    return laneTop + laneHeight * q;
+}
+
+float LevelsPage::thresholdLabelTop (double dbtp, float laneTop) noexcept
+{
+    const auto y = levelToY (dbtp, laneTop);
+    return y - laneTop < 13.0f ? (float) (int) (y + 1.0f) : (float) (int) (y - 11.0f);
+}
+
+std::array<ReadoutBox, LevelsPage::numReadouts> LevelsPage::readouts (const pagereadings::Levels& r, bool measured,
+                                                                      double threshold)
+{
+    using pagereadings::formatReading;
+    const double levels[] { r.peakLeft, r.peakRight, r.truePeakLeft, r.truePeakRight };
+
+    std::array<ReadoutBox, numReadouts> boxes;
+    for (int i = 0; i < numReadouts; ++i)
+    {
+        auto& b = boxes[(size_t) i];
+        b.x = 54.0f + 152.0f * (float) i;
+        b.width = readoutWidth;
+        b.label = places[i].label;
+        b.unit = places[i].unit;
+        if (i < inMono)
+            b.value = formatReading (levels[i]);
+    }
+
+    boxes[peakLeft].red = measured && meterrules::isFullScale (r.peakLeft);
+    boxes[peakRight].red = measured && meterrules::isFullScale (r.peakRight);
+    boxes[truePeakLeft].red = measured && meterrules::isOverThreshold (r.truePeakLeft, threshold);
+    boxes[truePeakRight].red = measured && meterrules::isOverThreshold (r.truePeakRight, threshold);
+
+    auto& mono = boxes[inMono];
+    if (r.hasMono)
+    {
+        mono.value = meterrules::monoWord (r.monoLossLu);
+        mono.unit = "-" + meterrules::oneDecimal (r.monoLossLu) + " LU";
+        mono.red = measured && meterrules::monoVerdict (r.monoLossLu) == meterrules::MonoVerdict::collapses;
+    }
+    else
+    {
+        mono.value = formatReading (FileMeasurement::missingLevel);
+    }
+    return boxes;
+}
+
+juce::String LevelsPage::oversLine (int overs, double dbtp)
+{
+    return juce::String (overs) + " true peak over" + (overs == 1 ? "" : "s") + " above "
+         + meterrules::oneDecimal (dbtp) + " dBTP";
+}
+
+//==============================================================================
+bool LevelsPage::hitTest (int px, int py)
+{
+    const auto p = toDesign ({ (float) px, (float) py });
+    return p.x >= 98.0f && p.x < 762.0f && ((p.y >= 124.0f && p.y < 286.0f) || (p.y >= 346.0f && p.y < 410.0f));
+}
+
+void LevelsPage::mouseDown (const juce::MouseEvent& e)
+{
+    view.cancelGesture();
+    // Every place the page takes the mouse is a plot.
+    if (hitTest (e.x, e.y))
+        view.beginPlotDrag (toDesign (e.position).x);
+}
+
+void LevelsPage::mouseDrag (const juce::MouseEvent& e)
+{
+    if (view.dragTo (toDesign (e.position).x))
+    {
+        repaint();
+        if (onViewChanged != nullptr)
+            onViewChanged (view.getViewStart(), view.getZoom());
+    }
+}
+
+void LevelsPage::mouseUp (const juce::MouseEvent& e)
+{
+    const auto x = toDesign (e.position).x;
+    if (view.endGesture() && isMeasured() && x >= timeaxis::plotLeft && x <= timeaxis::plotRight && onSeek != nullptr)
+        onSeek (timeaxis::secondsForX (x, timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration())));
+}
+
+void LevelsPage::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto x = toDesign (e.position).x;
+    if (! e.mods.isShiftDown() || x < timeaxis::plotLeft || x > timeaxis::plotRight)
+        return;
+
+    view.zoomAbout (wheel.deltaY > 0.0f ? 1.25f : 0.8f, (x - timeaxis::plotLeft) / (float) timeaxis::plotColumns);
+    repaint();
+    if (onViewChanged != nullptr)
+        onViewChanged (view.getViewStart(), view.getZoom());
+}
+
+//==============================================================================
+void LevelsPage::paint (juce::Graphics& g)
+{
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const auto n = isMeasured() ? record->samplePeakLeftHistory.size() : 0;
+    const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
+    const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
+
+    g.setColour (ink.withAlpha (0.45f));
+    pagedraw::text (g, "dBFS", { 52.0f, 110.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
+
+    static const juce::Array<float> noHistory;
+    paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, visible);
+    paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, visible);
+
+    paintPhase (g, columns, n);
+
+    timeaxis::paintTimeLabels (g, visible, 414.0f);
+
+    if (markerActive && shownDuration() > 0.0)
+        if (auto x = timeaxis::xForSeconds (playheadSeconds, visible))
+        {
+            g.setColour (gold.withAlpha (0.8f));
+            g.fillRect ((float) *x, leftLaneTop, 1.0f, 286.0f);
+        }
+
+    paintReadouts (g);
+
+    scope.paint (g, scope.isPlaying (markerActive));
+
+    g.setColour (ink.withAlpha ((juce::uint8) 0x8c));
+    pagedraw::text (g, oversLine (isMeasured() ? record->truePeakOvers.size() : 0, threshold),
+                    { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight);
+}
+
+void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<float>& history,
+                            const timeaxis::Columns& columns, timeaxis::Visible visible)
+{
+    const juce::Rectangle<float> lane { timeaxis::plotLeft, top, (float) timeaxis::plotColumns, laneHeight };
+    const auto bottom = lane.getBottom();
+
+    g.setColour (paper);
+    g.fillRoundedRectangle (lane, 2.0f);
+
+    for (int level : { 0, -6, -12, -24, -36, -48 })
+    {
+        const auto y = (float) (int) levelToY (level, top);
+        g.setColour (level == 0 ? zeroGrid : otherGrid);
+        g.fillRect (lane.getX(), y, lane.getWidth(), 1.0f);
+        g.setColour (ink.withAlpha (0.6f));
+        pagedraw::text (g, juce::String (level), { 64.0f, y - 6.0f, 28.0f, 12.0f }, 8.0f, false,
+                        juce::Justification::centredRight);
+    }
+
+    const auto thresholdY = levelToY (threshold, top);
+    g.setColour (red.withAlpha (0.8f));
+    g.fillRect (lane.getX(), (float) (int) thresholdY, lane.getWidth(), 1.0f);
+    g.setColour (red);
+    pagedraw::text (g, "TRUE PEAK " + meterrules::oneDecimal (threshold),
+                    { 666.0f, thresholdLabelTop (threshold, top), 92.0f, 11.0f }, 8.5f, true,
+                    juce::Justification::centredRight);
+
+    if (columns.n > 0 && ! history.isEmpty())
+    {
+        pagedraw::ClipTo clip (g, lane);
+
+        g.setColour (peakBlue.withAlpha (0.55f));
+        const auto* entries = history.begin();
+        for (int c = 0; c < timeaxis::plotColumns; ++c)
+        {
+            const auto span = columns.entries (c);
+            if (span.isEmpty() || span.getStart() >= history.size())
+                continue;
+
+            auto largest = entries[span.getStart()];
+            for (auto i = span.getStart() + 1; i < juce::jmin (span.getEnd(), (juce::int64) history.size()); ++i)
+                largest = juce::jmax (largest, entries[i]);
+
+            const auto y = levelToY (largest, top);
+            if (largest >= -90.0f && y < bottom)
+                g.fillRect ((float) (int) (timeaxis::plotLeft + (float) c), y, 1.0f, bottom - y);
+        }
+
+        if (! visible.isEmpty() && thresholdY > top + 1.0f)
+        {
+            g.setColour (red.withAlpha (0.95f));
+            for (auto& over : record->truePeakOvers)
+                if (auto x = timeaxis::xForSeconds (over.first, visible))
+                    g.fillRect ((float) *x, top + 1.0f, 1.0f, thresholdY - (top + 1.0f));
+        }
+    }
+
+    g.setColour (ink.withAlpha (0.45f));
+    pagedraw::text (g, top == leftLaneTop ? "L" : "R", { 770.0f, (float) ((int) (top + 38.0f) - 10), 40.0f, 20.0f },
+                    15.0f, true, juce::Justification::centred);
+
+    g.setColour (frame);
+    g.drawRoundedRectangle (97.5f, top - 0.5f, 665.0f, 77.0f, 2.0f, 1.0f);
+}
+
+void LevelsPage::paintPhase (juce::Graphics& g, const timeaxis::Columns& columns, int n)
+{
+    g.setColour (paper);
+    g.fillRoundedRectangle (phaseStrip, 2.0f);
+    g.setColour (red.withAlpha (0.05f));
+    g.fillRect (98.0f, 378.0f, 664.0f, 32.0f);
+
+    for (float c : { 1.0f, 0.5f, 0.0f, -0.5f, -1.0f })
+    {
+        const auto y = (float) (int) correlationToY (c);
+        g.setColour (c == 0.0f ? zeroGrid : otherGrid);
+        g.fillRect (98.0f, y, 664.0f, 1.0f);
+
+        const juce::Rectangle<float> labelBox { 104.0f, y - 6.0f, 120.0f, 12.0f };
+        if (c == 1.0f || c == 0.0f)
+        {
+            g.setColour (ink.withAlpha (0.6f));
+            pagedraw::text (g, c == 1.0f ? "MONO" : "WIDE", labelBox, 7.5f, true, juce::Justification::centredLeft);
+        }
+        else if (c == -1.0f)
+        {
+            g.setColour (outOfPhase);
+            pagedraw::text (g, "OUT OF PHASE", labelBox, 7.5f, true, juce::Justification::centredLeft);
+        }
+    }
+
+    if (n > 0 && record->correlationHistory.size() == n)
+    {
+        pagedraw::ClipTo clip (g, phaseStrip);
+        const auto* entries = record->correlationHistory.begin();
+        pagedraw::Trace trace;
+        for (int c = 0; c < timeaxis::plotColumns; ++c)
+        {
+            const auto span = columns.entries (c);
+            if (span.isEmpty())
+                continue;
+
+            auto smallest = entries[span.getStart()];
+            for (auto i = span.getStart() + 1; i < span.getEnd(); ++i)
+                smallest = juce::jmin (smallest, entries[i]);
+
+            trace.add (timeaxis::plotLeft + (float) c, correlationToY (smallest));
+        }
+        g.setColour (gold);
+        trace.stroke (g, 1.1f);
+    }
+
+    g.setColour (frame);
+    g.drawRoundedRectangle (97.5f, 345.5f, 665.0f, 65.0f, 2.0f, 1.0f);
+}
+
+void LevelsPage::paintReadouts (juce::Graphics& g)
+{
+    const auto readings = pagereadings::levelsAt (record, markerActive, playheadSeconds, threshold);
+    for (auto& b : readouts (readings, isMeasured(), threshold))
+    {
+        g.setColour (ink.withAlpha (0.9f));
+        pagedraw::text (g, b.label, { b.x, 648.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred);
+
+        g.setColour (readoutBox);
+        g.fillRoundedRectangle (b.x, 662.0f, b.width, 40.0f, 2.0f);
+
+        g.setColour (b.red ? red : plainBorder);
+        g.drawRoundedRectangle (b.x + 0.5f, 662.5f, b.width - 1.0f, 39.0f, 2.0f, b.red ? 1.4f : 1.0f);
+
+        g.setColour (b.red ? readoutRedText : readoutText);
+        pagedraw::text (g, b.value, { b.x, 666.0f, b.width, 30.0f }, b.value.length() < 7 ? 16.0f : 13.0f, false,
+                        juce::Justification::centred);
+
+        if (b.unit.isNotEmpty())
+        {
+            g.setColour (readoutText.withAlpha (0.55f));
+            pagedraw::text (g, b.unit, { b.x, 688.0f, b.width - 5.0f, 10.0f }, 8.0f, false,
+                            juce::Justification::centredRight);
+        }
+    }
+}

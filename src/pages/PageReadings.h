@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+
+#include <juce_core/juce_core.h>
+
+// The figures the analysis pages show, at the playhead or for the whole file, computed from a
+// finished measurement. Levels use -200 for "no value", as everywhere.
+namespace pagereadings
+{
+    // Gated loudness (the two-stage gating of BS.1770: absolute -70, then 10 LU below the mean)
+    // over the first n entries of a momentary history; -200 when nothing passes.
+    double gatedLoudnessUpTo (const juce::Array<float>& momentaryHistory, int n);
+
+    // The largest of the first n entries; n < 0 or past the end means the whole history;
+    // -200 for an empty stretch.
+    double peakUpTo (const juce::Array<float>& history, int n);
+
+    // The highest over logged at or before `seconds`; -200 when none has been passed yet.
+    double highestOverUpTo (const juce::Array<std::pair<double, double>>& overs, double seconds);
+
+    // A level with one decimal, or an em dash when it has no value.
+    juce::String formatReading (double level);
+
+    struct Loudness
+    {
+        double integrated = FileMeasurement::missingLevel;
+        double momentary = FileMeasurement::missingLevel;
+        double shortTerm = FileMeasurement::missingLevel;
+        double truePeak = FileMeasurement::missingLevel;
+        bool hasRange = false;
+        double range = 0.0;
+    };
+
+    // The Loudness page's five figures. Without a measured record every one is missing.
+    Loudness loudnessAt (const FileMeasurement*, bool markerActive, double playheadSeconds);
+
+    struct Levels
+    {
+        double peakLeft = FileMeasurement::missingLevel;
+        double peakRight = FileMeasurement::missingLevel;
+        double truePeakLeft = FileMeasurement::missingLevel;
+        double truePeakRight = FileMeasurement::missingLevel;
+        bool hasMono = false;       // a measured record: the mono verdict is known
+        double monoLossLu = 0.0;
+    };
+
+    // The Levels page's figures. Before the first over the true peak so far is only known not to
+    // exceed the threshold, so each channel reads the lower of the threshold and its whole-file peak.
+    Levels levelsAt (const FileMeasurement*, bool markerActive, double playheadSeconds, double threshold);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// The square scope on the Levels page: the whole file's stereo-image density picture (brighter
+// where more of the file spent its time), dimmed while the playhead runs with the 100 ms under
+// the playhead drawn over it in gold; beside it a key to the shapes and a note on which view is
+// showing. Draws in design units into a context the page has already scaled.
+class StereoImageScope
+{
+public:
+    // The record stays its owner's; null shows no picture.
+    void setRecord (const FileMeasurement*);
+
+    // Empties the overlay; with both pointers given, keeps the first `count` samples of each.
+    void setOverlay (const float* left, const float* right, int count);
+    int getOverlayCount() const noexcept { return (int) left.size(); }
+
+    // The scope's mode for this paint: the overlay is drawn while the marker is on and holds audio.
+    bool isPlaying (bool markerActive) const noexcept { return markerActive && ! left.empty(); }
+
+    void paint (juce::Graphics&, bool playing);
+
+    // How strongly a cell holding `count` of the picture's `maxCount` samples is drawn.
+    static float densityAlpha (juce::uint32 count, juce::uint32 maxCount, bool playing) noexcept;
+
+    // Where a stereo sample pair is drawn: side across, mid up, 60 units per unit.
+    static juce::Point<float> pointFor (float l, float r) noexcept;
+
+    static const juce::Rectangle<float> square;
+
+private:
+    void paintDensity (juce::Graphics&, bool playing);
+    void paintOverlay (juce::Graphics&);
+    void paintGuidesAndKey (juce::Graphics&, bool playing);
+
+    const FileMeasurement* record = nullptr;
+    std::vector<float> left, right;
+};

@@ -1,0 +1,195 @@
+#include "pages/LevelsPage.h"
+
+#include "pages/PageColours.h"
+#include "PageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using pagetest::pixelOf;
+
+namespace
+{
+    const juce::String dash = juce::String::charToString (0x2014);
+}
+
+TEST (LevelsPage, LanesRunFromPlus6ToMinus54AndTheThresholdLabelAvoidsTheLanesTop)
+{
+    EXPECT_EQ (LevelsPage::levelToY (6.0, 124.0f), 124.0f);
+    EXPECT_EQ (LevelsPage::levelToY (-54.0, 124.0f), 200.0f);
+    EXPECT_EQ (LevelsPage::levelToY (-200.0, 210.0f), 286.0f);
+    EXPECT_FLOAT_EQ (LevelsPage::levelToY (0.0, 124.0f), 131.6f);
+    EXPECT_EQ (LevelsPage::correlationToY (1.0f), 350.0f);
+    EXPECT_EQ (LevelsPage::correlationToY (0.0f), 378.0f);
+    EXPECT_EQ (LevelsPage::correlationToY (-1.0f), 406.0f);
+
+    struct Case { double threshold; float laneTop, labelTop; };
+    const Case cases[] = {
+        { 0.0, 124.0f, 132.0f },     // the line 7.6 below the top: label below it
+        { -0.3, 124.0f, 132.0f },    // 7.98 below
+        { -6.0, 124.0f, 128.0f },    // 15.2 below: label above it
+        { -6.0, 210.0f, 214.0f },
+        { -4.3, 124.0f, 126.0f },    // 13.05 below: above
+        { -4.2, 124.0f, 137.0f },    // 12.92 below: below
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (LevelsPage::thresholdLabelTop (c.threshold, c.laneTop), c.labelTop) << c.threshold;
+}
+
+TEST (LevelsPage, ReadoutsFullScaleOverThresholdAndTheMonoVerdict)
+{
+    struct Case { double peak, truePeak, monoLoss; juce::String peakText, word, unit; bool peakRed, truePeakRed, monoRed; };
+    const Case cases[] = {
+        { 0.0, -0.3, 3.0, "0.0", "THINS OUT", "-3.0 LU", true, false, false },
+        { -0.1, -0.2, 3.1, "-0.1", "COLLAPSES", "-3.1 LU", false, true, true },
+        { -6.04, -1.0, 1.5, "-6.0", "HOLDS UP", "-1.5 LU", false, false, false },
+        { -200.0, -200.0, 0.0, dash, "HOLDS UP", "-0.0 LU", false, false, false },   // a mono or silent file
+        { 2.5, 1.0, 1.51, "2.5", "THINS OUT", "-1.5 LU", true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        pagereadings::Levels r;
+        r.peakLeft = c.peak;
+        r.peakRight = -20.0;
+        r.truePeakLeft = c.truePeak;
+        r.truePeakRight = -20.0;
+        r.hasMono = true;
+        r.monoLossLu = c.monoLoss;
+        const auto boxes = LevelsPage::readouts (r, true, -0.3);
+        EXPECT_EQ (boxes[LevelsPage::peakLeft].value, c.peakText);
+        EXPECT_EQ (boxes[LevelsPage::peakLeft].red, c.peakRed) << c.peak;
+        EXPECT_FALSE (boxes[LevelsPage::peakRight].red);
+        EXPECT_EQ (boxes[LevelsPage::truePeakLeft].red, c.truePeakRed) << c.truePeak;
+        EXPECT_EQ (boxes[LevelsPage::inMono].value, c.word) << c.monoLoss;
+        EXPECT_EQ (boxes[LevelsPage::inMono].unit, c.unit) << c.monoLoss;
+        EXPECT_EQ (boxes[LevelsPage::inMono].red, c.monoRed) << c.monoLoss;
+        EXPECT_EQ (boxes[LevelsPage::peakLeft].unit, "dBFS");
+        EXPECT_EQ (boxes[LevelsPage::truePeakRight].unit, "dBTP");
+    }
+
+    // No record: dashes, and IN MONO without a unit.
+    const auto none = LevelsPage::readouts ({}, false, -0.3);
+    for (auto& b : none)
+    {
+        EXPECT_EQ (b.value, dash) << b.label;
+        EXPECT_FALSE (b.red) << b.label;
+    }
+    EXPECT_TRUE (none[LevelsPage::inMono].unit.isEmpty());
+    EXPECT_EQ (none[LevelsPage::peakLeft].x, 54.0f);
+    EXPECT_EQ (none[LevelsPage::inMono].x, 662.0f);
+}
+
+TEST (LevelsPage, OversLineCountsInTheSingularForOne)
+{
+    EXPECT_EQ (LevelsPage::oversLine (0, -0.3), "0 true peak overs above -0.3 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (1, -0.3), "1 true peak over above -0.3 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (3, -1.0), "3 true peak overs above -1.0 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (2, 0.0), "2 true peak overs above 0.0 dBTP");
+}
+
+TEST (LevelsPage, TakesTheMouseOverLanesAndPhaseStripOnlyAndAClickSeeks)
+{
+    const auto record = pagetest::makeRecord();
+    LevelsPage page;
+    page.setRecord (&record);
+    const float scale = 0.75f;
+    page.setScale (scale);
+    page.setSize (645, 642);
+
+    const auto hits = [&] (float x, float y) { return page.hitTest ((int) std::ceil (x * scale), (int) std::ceil (y * scale)); };
+    EXPECT_TRUE (hits (100.0f, 130.0f));
+    EXPECT_TRUE (hits (100.0f, 205.0f));    // the gap between the lanes
+    EXPECT_TRUE (hits (700.0f, 400.0f));
+    EXPECT_FALSE (hits (100.0f, 300.0f));
+    EXPECT_FALSE (hits (200.0f, 530.0f));   // the scope
+    EXPECT_FALSE (hits (680.0f, 750.0f));   // the threshold knob
+    EXPECT_FALSE (hits (770.0f, 160.0f));   // lane letters
+
+    std::vector<double> seeks;
+    std::vector<std::pair<float, float>> views;
+    page.onSeek = [&] (double t) { seeks.push_back (t); };
+    page.onViewChanged = [&] (float s, float z) { views.push_back ({ s, z }); };
+
+    const auto at = [&] (float x, float y, juce::ModifierKeys mods = {}) { return pagetest::mouseEvent (page, { x * scale, y * scale }, mods); };
+    page.mouseDown (at (264.0f, 380.0f));
+    page.mouseUp (at (265.0f, 380.0f));
+    ASSERT_EQ (seeks.size(), 1u);
+    EXPECT_NEAR (seeks[0], 45.27, 0.01);    // (265 − 98) / 664 × 180
+
+    juce::MouseWheelDetails down {};
+    down.deltaY = -0.5f;
+    page.mouseWheelMove (at (430.0f, 150.0f, juce::ModifierKeys::shiftModifier), down);
+    EXPECT_FLOAT_EQ (page.getView().getZoom(), 1.0f);     // 0.8 from the whole file stays whole
+    juce::MouseWheelDetails up {};
+    up.deltaY = 0.5f;
+    page.mouseWheelMove (at (430.0f, 150.0f, juce::ModifierKeys::shiftModifier), up);
+    ASSERT_EQ (views.size(), 2u);
+    EXPECT_FLOAT_EQ (views.back().first, 0.5f - 0.5f / 1.25f);
+    EXPECT_FLOAT_EQ (views.back().second, 1.25f);
+    page.mouseWheelMove (at (90.0f, 150.0f, juce::ModifierKeys::shiftModifier), up);   // left of the band
+    EXPECT_EQ (views.size(), 2u);
+
+    // A drag scrolls and does not seek.
+    page.mouseDown (at (400.0f, 150.0f));
+    page.mouseDrag (at (300.0f, 150.0f));
+    page.mouseUp (at (300.0f, 150.0f));
+    EXPECT_EQ (seeks.size(), 1u);
+    EXPECT_GT (page.getView().getViewStart(), 0.1f);
+}
+
+//==============================================================================
+class LevelsPagePixels : public testing::TestWithParam<float> {};
+
+TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
+{
+    using namespace pagecolours;
+    const auto scale = GetParam();
+    const auto record = pagetest::makeRecord();
+    LevelsPage page;
+    page.setRecord (&record);
+
+    const auto image = pagetest::snapshot (page, scale, 856);
+    pagetest::save (image, "levels-stopped-" + juce::String (scale));
+    const int tolerance = 6;
+
+    // Left lane: bars up to -12 dBFS (y 146.8) in the steady part, paper above them.
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 170, scale), paper.overlaidWith (peakBlue.withAlpha (0.55f)), tolerance);
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 143, scale), paper, tolerance);
+    // Right lane: -14 dBFS (y 235.3).
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 255, scale), paper.overlaidWith (peakBlue.withAlpha (0.55f)), tolerance);
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 230, scale), paper, tolerance);
+    // The threshold line (-0.3 at 131.98) lies on the 0 dBFS grid row 131.
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 131, scale), juce::Colour (0xffb9c3c9).overlaidWith (red.withAlpha (0.8f)), tolerance);
+    // The -24 grid row (162) under the bar.
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 162, scale), juce::Colour (0xffdbd7cd).overlaidWith (peakBlue.withAlpha (0.55f)), tolerance);
+    // Over marks from the lane's top down to the threshold line at x 323, above the burst's bars.
+    EXPECT_PIXEL_NEAR (image, pixelOf (323, 128, scale), paper.overlaidWith (red.withAlpha (0.95f)), tolerance);
+    EXPECT_PIXEL_NEAR (image, pixelOf (323, 214, scale), paper.overlaidWith (red.withAlpha (0.95f)), tolerance);
+    EXPECT_PIXEL_NEAR (image, pixelOf (325, 128, scale), paper, tolerance);
+    // Phase strip: the lower half washed red; the trace at -0.5 in the out-of-phase stretch.
+    EXPECT_PIXEL_NEAR (image, pixelOf (120, 395, scale), paper.overlaidWith (red.withAlpha (0.05f)), tolerance);
+    const auto trace = image.getPixelAt (pixelOf (559, 392, scale).x, (int) (392.0f * scale));
+    EXPECT_LT (pagetest::distance (trace, gold), pagetest::distance (trace, paper)) << trace.toDisplayString (true);
+    // A scope cell at the maximum count is drawn at full strength.
+    EXPECT_PIXEL_NEAR (image, pixelOf (206, 519, scale), peakBlue, tolerance);
+    EXPECT_PIXEL_NEAR (image, pixelOf (150, 490, scale), paper, tolerance);
+
+    page.setPlayhead (30.0, true);
+    const float left[] { 0.5f }, right[] { 0.3f };
+    page.setScopeOverlay (left, right, 1);
+    const auto playing = pagetest::snapshot (page, scale, 856);
+    pagetest::save (playing, "levels-playing-" + juce::String (scale));
+    // The playhead runs through both lanes and the phase strip, gold at 0.8.
+    EXPECT_PIXEL_NEAR (playing, pixelOf (208, 142, scale), paper.overlaidWith (gold.withAlpha (0.8f)), tolerance);
+    EXPECT_PIXEL_NEAR (playing, pixelOf (208, 395, scale),
+                       paper.overlaidWith (red.withAlpha (0.05f)).overlaidWith (gold.withAlpha (0.8f)), tolerance);
+    // The picture dims while playing (overlapping cells at 0.1 each), and the overlay's point
+    // (L 0.5, R 0.3: side -0.1, mid 0.4) stands at (188, 506).
+    const auto dimmed = playing.getPixelAt (pixelOf (206, 519, scale).x, pixelOf (206, 519, scale).y);
+    EXPECT_GT (pagetest::distance (dimmed, paper), 20) << dimmed.toDisplayString (true);
+    EXPECT_GT (pagetest::distance (dimmed, peakBlue), 100) << dimmed.toDisplayString (true);
+    EXPECT_PIXEL_NEAR (playing, pixelOf (188, 506, scale), paper.overlaidWith (gold.withAlpha (0.75f)), tolerance);
+    EXPECT_PIXEL_NEAR (image, pixelOf (188, 506, scale), paper, tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, LevelsPagePixels, testing::Values (1.0f, 1.5f),
+                          [] (const testing::TestParamInfo<float>& info) { return info.param == 1.0f ? "Medium" : "Large"; });

@@ -1,0 +1,142 @@
+#include "pages/PageReadings.h"
+
+#include "PageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using pagereadings::gatedLoudnessUpTo;
+using pagereadings::peakUpTo;
+
+namespace
+{
+    juce::Array<float> history (std::initializer_list<std::pair<int, float>> runs)
+    {
+        juce::Array<float> h;
+        for (auto [count, value] : runs)
+            for (int i = 0; i < count; ++i)
+                h.add (value);
+        return h;
+    }
+}
+
+TEST (PageReadings, GatedLoudnessDropsSilenceAndWhatLiesTenLuBelowTheMean)
+{
+    const auto steady = history ({ { 50, -23.0f } });
+    EXPECT_NEAR (gatedLoudnessUpTo (steady, 50), -23.0, 1.0e-9);
+
+    // Half at -20 and half at -40: the mean is about -23, the relative gate about -33, so the
+    // quiet half is gated away and the answer is -20.
+    const auto twoLevels = history ({ { 10, -20.0f }, { 10, -40.0f } });
+    EXPECT_NEAR (gatedLoudnessUpTo (twoLevels, 20), -20.0, 1.0e-9);
+    // Up to the marker: only what has been passed counts.
+    const auto quietFirst = history ({ { 10, -40.0f }, { 10, -20.0f } });
+    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 10), -40.0, 1.0e-9);
+    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 20), -20.0, 1.0e-9);
+    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 5000), -20.0, 1.0e-9);    // past the end: all of it
+
+    // The -200 entries of the first blocks and anything at or below -70 never count.
+    const auto start = history ({ { 3, -200.0f }, { 2, -70.0f }, { 5, -30.0f } });
+    EXPECT_NEAR (gatedLoudnessUpTo (start, 10), -30.0, 1.0e-9);
+    EXPECT_EQ (gatedLoudnessUpTo (start, 5), -200.0);
+    EXPECT_EQ (gatedLoudnessUpTo (start, 0), -200.0);
+    EXPECT_EQ (gatedLoudnessUpTo ({}, 10), -200.0);
+}
+
+TEST (PageReadings, PeakUpToTakesTheLargestOfTheFirstEntries)
+{
+    const juce::Array<float> h { -12.0f, -3.0f, -30.0f, 0.5f, -6.0f };
+    struct Case { int n; double peak; };
+    for (auto c : { Case { 1, -12.0 }, { 2, -3.0 }, { 3, -3.0 }, { 4, 0.5 }, { 0, -200.0 }, { -1, 0.5 }, { 99, 0.5 } })
+        EXPECT_EQ (peakUpTo (h, c.n), c.peak) << "n = " << c.n;
+    EXPECT_EQ (peakUpTo ({}, 3), -200.0);
+}
+
+TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
+{
+    const auto record = pagetest::makeRecord();
+
+    // Marker off: the whole file, the last entries, the higher true peak.
+    const auto whole = pagereadings::loudnessAt (&record, false, 0.0);
+    EXPECT_NEAR (whole.integrated, pagereadings::gatedLoudnessUpTo (record.momentaryHistory, 1800), 1.0e-12);
+    EXPECT_EQ (whole.momentary, -23.0);
+    EXPECT_EQ (whole.shortTerm, -23.0);
+    EXPECT_EQ (whole.truePeak, 1.2);
+    EXPECT_TRUE (whole.hasRange);
+    EXPECT_EQ (whole.range, 6.0);
+
+    // Before 2.9 s the short-term window is not full yet; no over has been passed.
+    const auto early = pagereadings::loudnessAt (&record, true, 2.0);
+    EXPECT_EQ (early.shortTerm, -200.0);
+    EXPECT_EQ (early.momentary, -23.0);
+    EXPECT_NEAR (early.integrated, -23.0, 1.0e-9);
+    EXPECT_EQ (early.truePeak, -200.0);
+
+    // In the burst, past the first over only.
+    const auto burst = pagereadings::loudnessAt (&record, true, 61.5);
+    EXPECT_EQ (burst.momentary, -8.0);
+    EXPECT_EQ (burst.shortTerm, -10.0);
+    EXPECT_EQ (burst.truePeak, 0.5);
+    EXPECT_GT (burst.integrated, -23.0);
+    EXPECT_EQ (pagereadings::loudnessAt (&record, true, 61.0).truePeak, 0.5);   // exactly on it
+    EXPECT_EQ (pagereadings::loudnessAt (&record, true, 60.99).truePeak, -200.0);
+
+    // Without a measured record nothing has a value.
+    auto failed = pagetest::makeRecord();
+    failed.measured = false;
+    for (const FileMeasurement* r : { (const FileMeasurement*) nullptr, (const FileMeasurement*) &failed })
+    {
+        const auto none = pagereadings::loudnessAt (r, true, 61.5);
+        EXPECT_EQ (none.integrated, -200.0);
+        EXPECT_EQ (none.momentary, -200.0);
+        EXPECT_EQ (none.shortTerm, -200.0);
+        EXPECT_EQ (none.truePeak, -200.0);
+        EXPECT_FALSE (none.hasRange);
+    }
+}
+
+TEST (PageReadings, TruePeaksBeforeTheFirstOverReadNoMoreThanTheThreshold)
+{
+    const auto record = pagetest::makeRecord();    // true peaks L 1.2, R -13; overs at 61.0 and 62.3
+
+    struct Case { bool active; double seconds; double threshold; double left, right; };
+    const Case cases[] = {
+        { false, 0.0, -0.3, 1.2, -13.0 },     // marker off: the whole file
+        { true, 30.0, -0.3, -0.3, -13.0 },    // no over yet: the threshold, or a lower whole-file peak
+        { true, 30.0, -1.0, -1.0, -13.0 },
+        { true, 61.0, -0.3, 0.5, 0.5 },       // the first over sets both channels
+        { true, 100.0, -0.3, 1.2, 1.2 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = pagereadings::levelsAt (&record, c.active, c.seconds, c.threshold);
+        EXPECT_EQ (r.truePeakLeft, c.left) << c.seconds << " s, threshold " << c.threshold;
+        EXPECT_EQ (r.truePeakRight, c.right) << c.seconds << " s, threshold " << c.threshold;
+    }
+
+    const auto before = pagereadings::levelsAt (&record, true, 30.0, -0.3);
+    EXPECT_EQ (before.peakLeft, -12.0);
+    EXPECT_EQ (before.peakRight, -14.0);
+    EXPECT_TRUE (before.hasMono);
+    EXPECT_EQ (pagereadings::levelsAt (&record, true, 65.05, -0.3).peakLeft, 0.0);   // entry 650 passed
+    EXPECT_EQ (pagereadings::levelsAt (&record, true, 64.95, -0.3).peakLeft, -1.0);
+
+    const auto none = pagereadings::levelsAt (nullptr, true, 30.0, -0.3);
+    EXPECT_EQ (none.peakLeft, -200.0);
+    EXPECT_EQ (none.truePeakLeft, -200.0);
+    EXPECT_FALSE (none.hasMono);
+
+    // A silent file stays without a true peak, whatever the threshold.
+    auto silent = pagetest::makeRecord();
+    silent.truePeakLeftDbtp = silent.truePeakRightDbtp = -200.0;
+    silent.truePeakOvers.clear();
+    EXPECT_EQ (pagereadings::levelsAt (&silent, true, 30.0, -0.3).truePeakLeft, -200.0);
+}
+
+TEST (PageReadings, ReadingsWithOneDecimalOrAnEmDash)
+{
+    EXPECT_EQ (pagereadings::formatReading (-14.24), "-14.2");
+    EXPECT_EQ (pagereadings::formatReading (-14.0), "-14.0");
+    EXPECT_EQ (pagereadings::formatReading (-189.9), "-189.9");
+    EXPECT_EQ (pagereadings::formatReading (-190.0), juce::String::charToString (0x2014));
+    EXPECT_EQ (pagereadings::formatReading (-200.0), juce::String::charToString (0x2014));
+}
