@@ -4,6 +4,7 @@
 //   - a paint of the Loudness page and of the Levels page at Large (scale 1.5) into an image with
 //     the software renderer, stopped and playing (marker mid-file, 100 ms overlay on the scope);
 //   - the readings at the marker (integrated loudness up to it, peaks, overs), as a tick needs them.
+// Times are this thread's processor time, so a busy machine disturbs them less.
 //
 //   pages_bench [--runs N]
 
@@ -12,7 +13,7 @@
 #include "pages/PageReadings.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -70,35 +71,52 @@ namespace
         return r;
     }
 
-    double medianMs (int runs, const std::function<void()>& work)
+    // Processor time of this thread, so that other work on a busy machine does not count.
+    double threadMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1.0e3 + (double) t.tv_nsec * 1.0e-6;
+    }
+
+    // The median and, for a machine busy with other work, the fastest run.
+    struct Timing { double median, fastest; };
+
+    Timing time (int runs, const std::function<void()>& work)
     {
         std::vector<double> times;
         for (int i = 0; i < runs; ++i)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = threadMs();
             work();
-            times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+            times.push_back (threadMs() - start);
         }
-        std::nth_element (times.begin(), times.begin() + runs / 2, times.end());
-        return times[(size_t) runs / 2];
+        std::sort (times.begin(), times.end());
+        return { times[(size_t) runs / 2], times.front() };
+    }
+
+    void print (const char* what, Timing t)
+    {
+        std::printf ("  %-24s %8.3f ms median %8.3f ms fastest\n", what, t.median, t.fastest);
     }
 
     template <typename Page>
-    double paintMs (Page& page, int baseHeight, int runs)
+    Timing paintTime (Page& page, int baseHeight, int runs)
     {
         const float scale = 1.5f;
         page.setScale (scale);
         page.setSize (juce::roundToInt (860.0f * scale), juce::roundToInt ((float) baseHeight * scale));
         juce::Image image (juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
-        // The first paint may build what is kept between paints; it is not a steady-state paint.
-        {
-            juce::Graphics g (image);
-            page.paint (g);
-        }
-        return medianMs (runs, [&]
         {
             juce::Graphics g (image);
             g.fillAll (juce::Colour (0xffe4e0da));
+            // The first paint may build what is kept between paints; it is not a steady-state paint.
+            page.paint (g);
+        }
+        // The page alone (it is not opaque: the panel under it paints the paper).
+        return time (runs, [&]
+        {
+            juce::Graphics g (image);
             page.paint (g);
         });
     }
@@ -106,7 +124,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-    int runs = 41;
+    int runs = 101;
     for (int i = 1; i + 1 < argc; ++i)
         if (juce::String (argv[i]) == "--runs")
             runs = std::max (1, juce::String (argv[i + 1]).getIntValue());
@@ -121,9 +139,9 @@ int main (int argc, char** argv)
     LevelsPage levels;
     levels.setRecord (&record);
 
-    std::printf ("paint at Large (1.5), median of %d:\n", runs);
-    std::printf ("  Loudness page, stopped  %8.3f ms\n", paintMs (loudness, 520, runs));
-    std::printf ("  Levels page, stopped    %8.3f ms\n", paintMs (levels, 856, runs));
+    std::printf ("paint at Large (1.5), %d runs:\n", runs);
+    print ("Loudness page, stopped", paintTime (loudness, 520, runs));
+    print ("Levels page, stopped", paintTime (levels, 856, runs));
 
     const double marker = 2.0 * 3600.0 + 1234.56;
     loudness.setPlayhead (marker, true);
@@ -136,14 +154,24 @@ int main (int argc, char** argv)
         right[i] = left[i] * 0.7f + random.nextFloat() * 0.2f - 0.1f;
     }
     levels.setScopeOverlay (left.data(), right.data(), (int) left.size());
-    std::printf ("  Loudness page, playing  %8.3f ms\n", paintMs (loudness, 520, runs));
-    std::printf ("  Levels page, playing    %8.3f ms\n", paintMs (levels, 856, runs));
+    print ("Loudness page, playing", paintTime (loudness, 520, runs));
+    print ("Levels page, playing", paintTime (levels, 856, runs));
 
-    std::printf ("readings at the marker (%.2f s, %d entries up to it), median of %d:\n", marker,
+    // A tick's readings, with the marker moving on by 1.6 s (16x) from one tick to the next.
+    std::printf ("readings at a moving marker (from %.2f s, about %d entries up to it), %d runs:\n", marker,
                  (int) (marker * 10.0) + 1, runs);
-    volatile double sink = 0.0;
-    std::printf ("  Loudness readings       %8.3f ms\n", medianMs (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, true, marker).integrated; }));
-    std::printf ("  Levels readings         %8.3f ms\n", medianMs (runs, [&] { sink = sink + pagereadings::levelsAt (&record, true, marker, -0.3).peakLeft; }));
-    std::printf ("  Loudness, marker off    %8.3f ms\n", medianMs (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, false, 0.0).integrated; }));
+    double gateMs = 0.0;
+    {
+        const auto start = threadMs();
+        const GatedLoudness gate (record.momentaryHistory);
+        gateMs = threadMs() - start;
+        volatile double sink = 0.0;
+        int tick = 0;
+        const auto next = [&] { return marker + 1.6 * (tick++ % 500); };
+        print ("Loudness readings", time (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, gate, true, next()).integrated; }));
+        print ("Levels readings", time (runs, [&] { sink = sink + pagereadings::levelsAt (&record, true, next(), -0.3).peakLeft; }));
+        print ("Loudness, marker off", time (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, GatedLoudness (record.momentaryHistory), false, 0.0).integrated; }));
+    }
+    std::printf ("  (once per record: making the history ready for gating %.3f ms)\n", gateMs);
     return 0;
 }

@@ -173,34 +173,39 @@ void LevelsPage::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 //==============================================================================
 void LevelsPage::paint (juce::Graphics& g)
 {
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        const auto n = isMeasured() ? record->samplePeakLeftHistory.size() : 0;
+        const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
+        const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
+
+        g.setColour (ink.withAlpha (0.45f));
+        pagedraw::text (g, "dBFS", { 52.0f, 110.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
+
+        static const juce::Array<float> noHistory;
+        paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, visible);
+        paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, visible);
+
+        paintPhase (g, columns, n);
+
+        timeaxis::paintTimeLabels (g, visible, 414.0f);
+
+        if (markerActive && shownDuration() > 0.0)
+            if (auto x = timeaxis::xForSeconds (playheadSeconds, visible))
+            {
+                g.setColour (gold.withAlpha (0.8f));
+                g.fillRect ((float) *x, leftLaneTop, 1.0f, 286.0f);
+            }
+
+        paintReadouts (g);
+    }
+
+    // The scope lays its kept picture in the page's own pixels.
+    scope.paint (g, scale, scope.isPlaying (markerActive));
+
     g.addTransform (juce::AffineTransform::scale (scale));
-
-    const auto n = isMeasured() ? record->samplePeakLeftHistory.size() : 0;
-    const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
-    const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
-
-    g.setColour (ink.withAlpha (0.45f));
-    pagedraw::text (g, "dBFS", { 52.0f, 110.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
-
-    static const juce::Array<float> noHistory;
-    paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, visible);
-    paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, visible);
-
-    paintPhase (g, columns, n);
-
-    timeaxis::paintTimeLabels (g, visible, 414.0f);
-
-    if (markerActive && shownDuration() > 0.0)
-        if (auto x = timeaxis::xForSeconds (playheadSeconds, visible))
-        {
-            g.setColour (gold.withAlpha (0.8f));
-            g.fillRect ((float) *x, leftLaneTop, 1.0f, 286.0f);
-        }
-
-    paintReadouts (g);
-
-    scope.paint (g, scope.isPlaying (markerActive));
-
     g.setColour (ink.withAlpha ((juce::uint8) 0x8c));
     pagedraw::text (g, oversLine (isMeasured() ? record->truePeakOvers.size() : 0, threshold),
                     { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight);

@@ -50,6 +50,7 @@ LoudnessPage::LoudnessPage()
 void LoudnessPage::setRecord (const FileMeasurement* newRecord)
 {
     record = newRecord;
+    gate = record != nullptr && record->measured ? GatedLoudness (record->momentaryHistory) : GatedLoudness();
     view.reset();
     repaint();
 }
@@ -229,7 +230,7 @@ void LoudnessPage::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    const auto readings = pagereadings::loudnessAt (record, markerActive, playheadSeconds);
+    const auto readings = pagereadings::loudnessAt (record, gate, markerActive, playheadSeconds);
     const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
 
     g.setColour (paper);

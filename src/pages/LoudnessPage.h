@@ -80,6 +80,7 @@ private:
     double target = meterrules::defaultTarget, threshold = meterrules::defaultThreshold;
     double playheadSeconds = 0.0;
     bool markerActive = false;
+    GatedLoudness gate;
     TimeView view;
     std::array<bool, numReadouts> lit { true, false, true, false, false };
 

@@ -9,7 +9,6 @@ namespace pagereadings
 {
     namespace
     {
-        constexpr double absoluteGate = -70.0;
         const juce::String emDash = juce::String::charToString ((juce::juce_wchar) 0x2014);
 
         bool isShown (const FileMeasurement* record) { return record != nullptr && record->measured; }
@@ -17,37 +16,7 @@ namespace pagereadings
 
     double gatedLoudnessUpTo (const juce::Array<float>& momentary, int n)
     {
-        if (n <= 0)
-            return FileMeasurement::missingLevel;
-
-        const auto count = juce::jmin (n, momentary.size());
-        const auto* entries = momentary.begin();
-
-        double sum = 0.0;
-        int counted = 0;
-        for (int i = 0; i < count; ++i)
-            if (entries[i] > absoluteGate)
-            {
-                sum += std::pow (10.0, entries[i] / 10.0);
-                ++counted;
-            }
-        if (counted == 0)
-            return FileMeasurement::missingLevel;
-
-        const auto relativeGate = 10.0 * std::log10 (sum / counted) - 10.0;
-
-        double gatedSum = 0.0;
-        int passed = 0;
-        for (int i = 0; i < count; ++i)
-            if (entries[i] > absoluteGate && entries[i] > relativeGate)
-            {
-                gatedSum += std::pow (10.0, entries[i] / 10.0);
-                ++passed;
-            }
-        if (passed == 0)
-            return FileMeasurement::missingLevel;
-
-        return 10.0 * std::log10 (gatedSum / passed);
+        return GatedLoudness (momentary).upTo (n);
     }
 
     double peakUpTo (const juce::Array<float>& history, int n)
@@ -55,9 +24,11 @@ namespace pagereadings
         if (n < 0 || n > history.size())
             n = history.size();
 
-        double peak = FileMeasurement::missingLevel;
+        // In single precision, which the compiler can vectorise: the largest float is the same either way.
+        auto peak = (float) FileMeasurement::missingLevel;
+        const auto* entries = history.begin();
         for (int i = 0; i < n; ++i)
-            peak = juce::jmax (peak, (double) history.getUnchecked (i));
+            peak = entries[i] > peak ? entries[i] : peak;
         return peak;
     }
 
@@ -75,7 +46,7 @@ namespace pagereadings
         return meterrules::levelText (level, emDash);
     }
 
-    Loudness loudnessAt (const FileMeasurement* record, bool markerActive, double playheadSeconds)
+    Loudness loudnessAt (const FileMeasurement* record, const GatedLoudness& gate, bool markerActive, double playheadSeconds)
     {
         Loudness r;
         if (! isShown (record))
@@ -85,7 +56,7 @@ namespace pagereadings
         const auto count = timeaxis::entriesUpToMarker (n, markerActive, playheadSeconds);
         const auto current = timeaxis::currentEntry (count, n);
 
-        r.integrated = gatedLoudnessUpTo (record->momentaryHistory, count);
+        r.integrated = gate.upTo (count);
         if (n > 0)
         {
             r.momentary = record->momentaryHistory[current];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileMeasurement.h"
+#include "pages/GatedLoudness.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,7 +10,8 @@
 namespace pagereadings
 {
     // Gated loudness (the two-stage gating of BS.1770: absolute -70, then 10 LU below the mean)
-    // over the first n entries of a momentary history; -200 when nothing passes.
+    // over the first n entries of a momentary history; -200 when nothing passes. For one reading;
+    // a page that reads again and again keeps a GatedLoudness of the record instead.
     double gatedLoudnessUpTo (const juce::Array<float>& momentaryHistory, int n);
 
     // The largest of the first n entries; n < 0 or past the end means the whole history;
@@ -32,8 +34,9 @@ namespace pagereadings
         double range = 0.0;
     };
 
-    // The Loudness page's five figures. Without a measured record every one is missing.
-    Loudness loudnessAt (const FileMeasurement*, bool markerActive, double playheadSeconds);
+    // The Loudness page's five figures. Without a measured record every one is missing. `gate` is
+    // the record's momentary history made ready for gating.
+    Loudness loudnessAt (const FileMeasurement*, const GatedLoudness& gate, bool markerActive, double playheadSeconds);
 
     struct Levels
     {

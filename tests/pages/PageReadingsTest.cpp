@@ -54,9 +54,10 @@ TEST (PageReadings, PeakUpToTakesTheLargestOfTheFirstEntries)
 TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
 {
     const auto record = pagetest::makeRecord();
+    const GatedLoudness gate (record.momentaryHistory);
 
     // Marker off: the whole file, the last entries, the higher true peak.
-    const auto whole = pagereadings::loudnessAt (&record, false, 0.0);
+    const auto whole = pagereadings::loudnessAt (&record, gate, false, 0.0);
     EXPECT_NEAR (whole.integrated, pagereadings::gatedLoudnessUpTo (record.momentaryHistory, 1800), 1.0e-12);
     EXPECT_EQ (whole.momentary, -23.0);
     EXPECT_EQ (whole.shortTerm, -23.0);
@@ -65,27 +66,27 @@ TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
     EXPECT_EQ (whole.range, 6.0);
 
     // Before 2.9 s the short-term window is not full yet; no over has been passed.
-    const auto early = pagereadings::loudnessAt (&record, true, 2.0);
+    const auto early = pagereadings::loudnessAt (&record, gate, true, 2.0);
     EXPECT_EQ (early.shortTerm, -200.0);
     EXPECT_EQ (early.momentary, -23.0);
     EXPECT_NEAR (early.integrated, -23.0, 1.0e-9);
     EXPECT_EQ (early.truePeak, -200.0);
 
     // In the burst, past the first over only.
-    const auto burst = pagereadings::loudnessAt (&record, true, 61.5);
+    const auto burst = pagereadings::loudnessAt (&record, gate, true, 61.5);
     EXPECT_EQ (burst.momentary, -8.0);
     EXPECT_EQ (burst.shortTerm, -10.0);
     EXPECT_EQ (burst.truePeak, 0.5);
     EXPECT_GT (burst.integrated, -23.0);
-    EXPECT_EQ (pagereadings::loudnessAt (&record, true, 61.0).truePeak, 0.5);   // exactly on it
-    EXPECT_EQ (pagereadings::loudnessAt (&record, true, 60.99).truePeak, -200.0);
+    EXPECT_EQ (pagereadings::loudnessAt (&record, gate, true, 61.0).truePeak, 0.5);   // exactly on it
+    EXPECT_EQ (pagereadings::loudnessAt (&record, gate, true, 60.99).truePeak, -200.0);
 
     // Without a measured record nothing has a value.
     auto failed = pagetest::makeRecord();
     failed.measured = false;
     for (const FileMeasurement* r : { (const FileMeasurement*) nullptr, (const FileMeasurement*) &failed })
     {
-        const auto none = pagereadings::loudnessAt (r, true, 61.5);
+        const auto none = pagereadings::loudnessAt (r, GatedLoudness(), true, 61.5);
         EXPECT_EQ (none.integrated, -200.0);
         EXPECT_EQ (none.momentary, -200.0);
         EXPECT_EQ (none.shortTerm, -200.0);
@@ -139,4 +140,47 @@ TEST (PageReadings, ReadingsWithOneDecimalOrAnEmDash)
     EXPECT_EQ (pagereadings::formatReading (-189.9), "-189.9");
     EXPECT_EQ (pagereadings::formatReading (-190.0), juce::String::charToString (0x2014));
     EXPECT_EQ (pagereadings::formatReading (-200.0), juce::String::charToString (0x2014));
+}
+
+namespace
+{
+    // Gating exactly as the standard writes it: two passes, a power computed for every entry.
+    double twoPassGating (const juce::Array<float>& h, int n)
+    {
+        n = juce::jmin (n, h.size());
+        double sum = 0.0;
+        int counted = 0;
+        for (int i = 0; i < n; ++i)
+            if (h[i] > -70.0)
+            {
+                sum += std::pow (10.0, h[i] / 10.0);
+                ++counted;
+            }
+        if (counted == 0)
+            return -200.0;
+        const auto gate = 10.0 * std::log10 (sum / counted) - 10.0;
+        double gated = 0.0;
+        int passed = 0;
+        for (int i = 0; i < n; ++i)
+            if (h[i] > -70.0 && h[i] > gate)
+            {
+                gated += std::pow (10.0, h[i] / 10.0);
+                ++passed;
+            }
+        return passed == 0 ? -200.0 : 10.0 * std::log10 (gated / passed);
+    }
+}
+
+TEST (PageReadings, PreparedGatingGivesTheTwoPassResultToTheLastBitAtEveryMarker)
+{
+    juce::Random random (11);
+    juce::Array<float> h;
+    for (int i = 0; i < 20000; ++i)
+        h.add (i < 3 ? -200.0f : i % 997 == 0 ? -75.0f : -45.0f + random.nextFloat() * 40.0f);
+
+    const GatedLoudness gate (h);
+    for (int n : { 1, 3, 4, 10, 599, 600, 5000, 12345, 19999, 20000, 20001, 5000, 5000 })
+        EXPECT_EQ (gate.upTo (n), twoPassGating (h, n)) << "n = " << n;
+    EXPECT_EQ (gate.upTo (0), -200.0);
+    EXPECT_EQ (GatedLoudness().upTo (10), -200.0);
 }

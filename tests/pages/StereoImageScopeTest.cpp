@@ -53,3 +53,64 @@ TEST (StereoImageScope, OverlayKeepsBothChannelsOrNothing)
     scope.setOverlay (l, r, 0);
     EXPECT_EQ (scope.getOverlayCount(), 0);
 }
+
+TEST (StereoImageScope, KeptPictureLooksTheSameAsDrawingEveryCell)
+{
+    // Every cell that audio within full scale can reach (|side| + |mid| <= 1: a diamond touching
+    // the square's edges) filled, in steps of brightness, so overlaps and floors all show.
+    FileMeasurement record;
+    record.measured = true;
+    juce::Random random (5);
+    for (int i = 0; i < FileMeasurement::imageCells; ++i)
+    {
+        const auto row = i / FileMeasurement::imageSize, column = i % FileMeasurement::imageSize;
+        if (std::abs (row - 128) + std::abs (column - 128) > 128)
+            continue;
+        const auto d = std::hypot (row - 120.0, column - 135.0);
+        record.imageDensity[i] = (juce::uint32) (1.0e5 * std::exp (-d / 15.0)) + 1 + (juce::uint32) random.nextInt (3);
+        record.imageDensityMax = std::max (record.imageDensityMax, record.imageDensity[i]);
+    }
+
+    for (float scale : { 0.75f, 1.0f, 1.5f, 2.0f })
+        for (bool playing : { false, true })
+        {
+            const auto render = [&] (bool keep, juce::Point<int> offset)
+            {
+                StereoImageScope scope;
+                scope.setRecord (&record);
+                scope.setKeepsPicture (keep);
+                juce::Image image (juce::Image::ARGB, (int) (300 * scale) + 4, (int) (620 * scale) + 4, true, juce::SoftwareImageType());
+                for (int paints = keep ? 2 : 1; --paints >= 0;)    // a second paint uses the kept picture
+                {
+                    juce::Graphics g (image);
+                    g.fillAll (juce::Colour (0xffe4e0da));
+                    g.setOrigin (offset);
+                    scope.paint (g, scale, playing);
+                }
+                return image;
+            };
+
+            // Also where the page does not start on the image's first pixel.
+            for (auto offset : { juce::Point<int> {}, juce::Point<int> { 3, 1 } })
+            {
+                const auto plain = render (false, offset), kept = render (true, offset);
+                int worst = 0;
+                juce::Point<int> where;
+                for (int y = 0; y < plain.getHeight(); ++y)
+                    for (int x = 0; x < plain.getWidth(); ++x)
+                    {
+                        const auto a = plain.getPixelAt (x, y), b = kept.getPixelAt (x, y);
+                        const auto d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                                   std::abs (a.getBlue() - b.getBlue()) });
+                        if (d > worst)
+                        {
+                            worst = d;
+                            where = { x, y };
+                        }
+                    }
+                EXPECT_LE (worst, 3) << "scale " << scale << (playing ? " playing" : " stopped") << " at " << where.x << ", " << where.y
+                                     << ": " << plain.getPixelAt (where.x, where.y).toDisplayString (true) << " drawn, "
+                                     << kept.getPixelAt (where.x, where.y).toDisplayString (true) << " kept";
+            }
+        }
+}
