@@ -13,6 +13,7 @@ namespace
 
     const juce::Rectangle<float> phaseStrip { 98.0f, 346.0f, 664.0f, 64.0f };
     constexpr float readoutWidth = 142.0f;
+    constexpr int laneGridLevels[] { 0, -6, -12, -24, -36, -48 };
 
     struct ReadoutPlace { const char* label; const char* unit; };
     const ReadoutPlace places[LevelsPage::numReadouts] {
@@ -30,7 +31,17 @@ void LevelsPage::setRecord (const FileMeasurement* newRecord)
 {
     record = newRecord;
     scope.setRecord (newRecord);
+    for (auto* region : { &leftLane, &rightLane, &phaseRegion })
+        region->clear();
     view.reset();
+    repaint();
+}
+
+void LevelsPage::setKeepsLayers (bool shouldKeep)
+{
+    for (auto* region : { &leftLane, &rightLane, &phaseRegion })
+        region->setKeeping (shouldKeep);
+    scope.setKeepsPicture (shouldKeep);
     repaint();
 }
 
@@ -173,23 +184,23 @@ void LevelsPage::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 //==============================================================================
 void LevelsPage::paint (juce::Graphics& g)
 {
+    const auto n = isMeasured() ? record->samplePeakLeftHistory.size() : 0;
+    const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
+    const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
+
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale (scale));
-
-        const auto n = isMeasured() ? record->samplePeakLeftHistory.size() : 0;
-        const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
-        const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
-
+        pagedraw::InDesignUnits units (g, scale);
         g.setColour (ink.withAlpha (0.45f));
         pagedraw::text (g, "dBFS", { 52.0f, 110.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
+    }
 
-        static const juce::Array<float> noHistory;
-        paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, visible);
-        paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, visible);
+    static const juce::Array<float> noHistory;
+    paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, visible, leftLane);
+    paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, visible, rightLane);
+    paintPhase (g, columns, n);
 
-        paintPhase (g, columns, n);
-
+    {
+        pagedraw::InDesignUnits units (g, scale);
         timeaxis::paintTimeLabels (g, visible, 414.0f);
 
         if (markerActive && shownDuration() > 0.0)
@@ -202,47 +213,48 @@ void LevelsPage::paint (juce::Graphics& g)
         paintReadouts (g);
     }
 
-    // The scope lays its kept picture in the page's own pixels.
     scope.paint (g, scale, scope.isPlaying (markerActive));
 
-    g.addTransform (juce::AffineTransform::scale (scale));
+    pagedraw::InDesignUnits units (g, scale);
     g.setColour (ink.withAlpha ((juce::uint8) 0x8c));
     pagedraw::text (g, oversLine (isMeasured() ? record->truePeakOvers.size() : 0, threshold),
                     { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight);
 }
 
 void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<float>& history,
-                            const timeaxis::Columns& columns, timeaxis::Visible visible)
+                            const timeaxis::Columns& columns, timeaxis::Visible visible, KeptRegion& region)
 {
     const juce::Rectangle<float> lane { timeaxis::plotLeft, top, (float) timeaxis::plotColumns, laneHeight };
     const auto bottom = lane.getBottom();
-
-    g.setColour (paper);
-    g.fillRoundedRectangle (lane, 2.0f);
-
-    for (int level : { 0, -6, -12, -24, -36, -48 })
-    {
-        const auto y = (float) (int) levelToY (level, top);
-        g.setColour (level == 0 ? zeroGrid : otherGrid);
-        g.fillRect (lane.getX(), y, lane.getWidth(), 1.0f);
-        g.setColour (ink.withAlpha (0.6f));
-        pagedraw::text (g, juce::String (level), { 64.0f, y - 6.0f, 28.0f, 12.0f }, 8.0f, false,
-                        juce::Justification::centredRight);
-    }
-
     const auto thresholdY = levelToY (threshold, top);
-    g.setColour (red.withAlpha (0.8f));
-    g.fillRect (lane.getX(), (float) (int) thresholdY, lane.getWidth(), 1.0f);
-    g.setColour (red);
-    pagedraw::text (g, "TRUE PEAK " + meterrules::oneDecimal (threshold),
-                    { 666.0f, thresholdLabelTop (threshold, top), 92.0f, 11.0f }, 8.5f, true,
-                    juce::Justification::centredRight);
+    const auto hasData = columns.n > 0 && ! history.isEmpty();
 
-    if (columns.n > 0 && ! history.isEmpty())
+    // Paper, grid, threshold, bars and over marks follow the record, the view and the threshold,
+    // not the playhead.
+    const KeptRegion::Key key { view.getViewStart(), view.getZoom(), threshold, (double) hasData };
+    region.paint (g, scale, lane, 2.0f, paper, key, [&] (juce::Graphics& lg)
     {
-        pagedraw::ClipTo clip (g, lane);
+        lg.setColour (paper);
+        lg.fillRoundedRectangle (lane, 2.0f);
 
-        g.setColour (peakBlue.withAlpha (0.55f));
+        for (int level : laneGridLevels)
+        {
+            lg.setColour (level == 0 ? zeroGrid : otherGrid);
+            lg.fillRect (lane.getX(), (float) (int) levelToY (level, top), lane.getWidth(), 1.0f);
+        }
+
+        lg.setColour (red.withAlpha (0.8f));
+        lg.fillRect (lane.getX(), (float) (int) thresholdY, lane.getWidth(), 1.0f);
+        lg.setColour (red);
+        pagedraw::text (lg, "TRUE PEAK " + meterrules::oneDecimal (threshold),
+                        { 666.0f, thresholdLabelTop (threshold, top), 92.0f, 11.0f }, 8.5f, true,
+                        juce::Justification::centredRight);
+
+        if (! hasData)
+            return;
+
+        pagedraw::ClipTo clip (lg, lane);
+        lg.setColour (peakBlue.withAlpha (0.55f));
         const auto* entries = history.begin();
         for (int c = 0; c < timeaxis::plotColumns; ++c)
         {
@@ -256,17 +268,24 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
 
             const auto y = levelToY (largest, top);
             if (largest >= -90.0f && y < bottom)
-                g.fillRect ((float) (int) (timeaxis::plotLeft + (float) c), y, 1.0f, bottom - y);
+                lg.fillRect ((float) (int) (timeaxis::plotLeft + (float) c), y, 1.0f, bottom - y);
         }
 
         if (! visible.isEmpty() && thresholdY > top + 1.0f)
         {
-            g.setColour (red.withAlpha (0.95f));
+            lg.setColour (red.withAlpha (0.95f));
             for (auto& over : record->truePeakOvers)
                 if (auto x = timeaxis::xForSeconds (over.first, visible))
-                    g.fillRect ((float) *x, top + 1.0f, 1.0f, thresholdY - (top + 1.0f));
+                    lg.fillRect ((float) *x, top + 1.0f, 1.0f, thresholdY - (top + 1.0f));
         }
-    }
+    });
+
+    pagedraw::InDesignUnits units (g, scale);
+    // Beside the lane, so they do not meet what it holds.
+    g.setColour (ink.withAlpha (0.6f));
+    for (int level : laneGridLevels)
+        pagedraw::text (g, juce::String (level), { 64.0f, (float) (int) levelToY (level, top) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
+                        juce::Justification::centredRight);
 
     g.setColour (ink.withAlpha (0.45f));
     pagedraw::text (g, top == leftLaneTop ? "L" : "R", { 770.0f, (float) ((int) (top + 38.0f) - 10), 40.0f, 20.0f },
@@ -278,33 +297,40 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
 
 void LevelsPage::paintPhase (juce::Graphics& g, const timeaxis::Columns& columns, int n)
 {
-    g.setColour (paper);
-    g.fillRoundedRectangle (phaseStrip, 2.0f);
-    g.setColour (red.withAlpha (0.05f));
-    g.fillRect (98.0f, 378.0f, 664.0f, 32.0f);
+    const auto hasTrace = n > 0 && record->correlationHistory.size() == n;
 
-    for (float c : { 1.0f, 0.5f, 0.0f, -0.5f, -1.0f })
+    // Paper, grid and trace follow the record and the view.
+    phaseRegion.paint (g, scale, phaseStrip, 2.0f, paper, { view.getViewStart(), view.getZoom(), (double) hasTrace },
+                       [&] (juce::Graphics& pg)
     {
-        const auto y = (float) (int) correlationToY (c);
-        g.setColour (c == 0.0f ? zeroGrid : otherGrid);
-        g.fillRect (98.0f, y, 664.0f, 1.0f);
+        pg.setColour (paper);
+        pg.fillRoundedRectangle (phaseStrip, 2.0f);
+        pg.setColour (red.withAlpha (0.05f));
+        pg.fillRect (98.0f, 378.0f, 664.0f, 32.0f);
 
-        const juce::Rectangle<float> labelBox { 104.0f, y - 6.0f, 120.0f, 12.0f };
-        if (c == 1.0f || c == 0.0f)
+        for (float c : { 1.0f, 0.5f, 0.0f, -0.5f, -1.0f })
         {
-            g.setColour (ink.withAlpha (0.6f));
-            pagedraw::text (g, c == 1.0f ? "MONO" : "WIDE", labelBox, 7.5f, true, juce::Justification::centredLeft);
-        }
-        else if (c == -1.0f)
-        {
-            g.setColour (outOfPhase);
-            pagedraw::text (g, "OUT OF PHASE", labelBox, 7.5f, true, juce::Justification::centredLeft);
-        }
-    }
+            const auto y = (float) (int) correlationToY (c);
+            pg.setColour (c == 0.0f ? zeroGrid : otherGrid);
+            pg.fillRect (98.0f, y, 664.0f, 1.0f);
 
-    if (n > 0 && record->correlationHistory.size() == n)
-    {
-        pagedraw::ClipTo clip (g, phaseStrip);
+            const juce::Rectangle<float> labelBox { 104.0f, y - 6.0f, 120.0f, 12.0f };
+            if (c == 1.0f || c == 0.0f)
+            {
+                pg.setColour (ink.withAlpha (0.6f));
+                pagedraw::text (pg, c == 1.0f ? "MONO" : "WIDE", labelBox, 7.5f, true, juce::Justification::centredLeft);
+            }
+            else if (c == -1.0f)
+            {
+                pg.setColour (outOfPhase);
+                pagedraw::text (pg, "OUT OF PHASE", labelBox, 7.5f, true, juce::Justification::centredLeft);
+            }
+        }
+
+        if (! hasTrace)
+            return;
+
+        pagedraw::ClipTo clip (pg, phaseStrip);
         const auto* entries = record->correlationHistory.begin();
         pagedraw::Trace trace;
         for (int c = 0; c < timeaxis::plotColumns; ++c)
@@ -319,10 +345,11 @@ void LevelsPage::paintPhase (juce::Graphics& g, const timeaxis::Columns& columns
 
             trace.add (timeaxis::plotLeft + (float) c, correlationToY (smallest));
         }
-        g.setColour (gold);
-        trace.stroke (g, 1.1f);
-    }
+        pg.setColour (gold);
+        trace.stroke (pg, 1.1f);
+    });
 
+    pagedraw::InDesignUnits units (g, scale);
     g.setColour (frame);
     g.drawRoundedRectangle (97.5f, 345.5f, 665.0f, 65.0f, 2.0f, 1.0f);
 }

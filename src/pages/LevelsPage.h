@@ -2,6 +2,7 @@
 
 #include "engine/FileMeasurement.h"
 #include "engine/MeterRules.h"
+#include "pages/KeptRegion.h"
 #include "pages/PageReadings.h"
 #include "pages/ReadoutBox.h"
 #include "pages/StereoImageScope.h"
@@ -32,6 +33,8 @@ public:
     void setScale (float);
     void setThreshold (double dbtp);
     void setPlayhead (double seconds, bool markerActive);
+    // Off: bars, trace and the density picture are drawn afresh at every paint instead of kept.
+    void setKeepsLayers (bool);
     // Another page's view; stored without calling back.
     void setView (float viewStart, float zoom);
     const TimeView& getView() const noexcept { return view; }
@@ -70,7 +73,7 @@ private:
     bool isMeasured() const noexcept { return record != nullptr && record->measured; }
 
     void paintLane (juce::Graphics&, float top, const juce::Array<float>& history, const timeaxis::Columns&,
-                    timeaxis::Visible);
+                    timeaxis::Visible, KeptRegion&);
     void paintPhase (juce::Graphics&, const timeaxis::Columns&, int n);
     void paintReadouts (juce::Graphics&);
 
@@ -81,6 +84,7 @@ private:
     bool markerActive = false;
     TimeView view;
     StereoImageScope scope;
+    KeptRegion leftLane, rightLane, phaseRegion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelsPage)
 };

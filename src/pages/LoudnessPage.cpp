@@ -50,8 +50,15 @@ LoudnessPage::LoudnessPage()
 void LoudnessPage::setRecord (const FileMeasurement* newRecord)
 {
     record = newRecord;
+    chartRegion.clear();
     gate = record != nullptr && record->measured ? GatedLoudness (record->momentaryHistory) : GatedLoudness();
     view.reset();
+    repaint();
+}
+
+void LoudnessPage::setKeepsLayers (bool shouldKeep)
+{
+    chartRegion.setKeeping (shouldKeep);
     repaint();
 }
 
@@ -228,18 +235,30 @@ void LoudnessPage::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 //==============================================================================
 void LoudnessPage::paint (juce::Graphics& g)
 {
-    g.addTransform (juce::AffineTransform::scale (scale));
-
     const auto readings = pagereadings::loudnessAt (record, gate, markerActive, playheadSeconds);
     const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
 
-    g.setColour (paper);
-    g.fillRoundedRectangle (chart, 2.0f);
-    paintGrid (g);
+    // The paper, the grid, the band and the traces follow the record, the view and the switches,
+    // not the playhead.
+    const KeptRegion::Key key { view.getViewStart(), view.getZoom(), (double) lit[range], (double) lit[shortTerm],
+                                (double) lit[momentary], (double) hasData() };
+    chartRegion.paint (g, scale, chart, 2.0f, paper, key, [this] (juce::Graphics& cg)
+    {
+        cg.setColour (paper);
+        cg.fillRoundedRectangle (chart, 2.0f);
+        paintGridLines (cg, true);
+        if (hasData())
+            paintTraces (cg);
+    });
+
+    pagedraw::InDesignUnits units (g, scale);
+    paintGridLines (g, false);
+    paintGridLabels (g);
 
     {
         pagedraw::ClipTo clip (g, chart);
-        paintData (g, readings);
+        if (hasData())
+            paintMarks (g, readings, visible);
         paintTarget (g);
     }
 
@@ -262,38 +281,46 @@ void LoudnessPage::paint (juce::Graphics& g)
                     { 430.0f, 468.0f, 270.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight);
 }
 
-void LoudnessPage::paintGrid (juce::Graphics& g)
+bool LoudnessPage::hasData() const noexcept
 {
+    return record != nullptr && record->measured && ! record->shortTermHistory.isEmpty();
+}
+
+void LoudnessPage::paintGridLines (juce::Graphics& g, bool onPaper)
+{
+    // The -56 line lies just below the paper, under the frame.
     for (int level = -4; level >= -56; level -= 4)
     {
         const auto y = (float) (int) loudnessToY (level);
-        const auto major = level % 12 == 0;
-        g.setColour (major ? majorGrid : minorGrid);
+        if ((y + 1.0f <= chart.getBottom()) != onPaper)
+            continue;
+        g.setColour (level % 12 == 0 ? majorGrid : minorGrid);
         g.fillRect (chart.getX(), y, chart.getWidth(), 1.0f);
-        if (major)
-        {
-            g.setColour (ink.withAlpha (0.6f));
-            pagedraw::text (g, juce::String (level), { 64.0f, y - 6.0f, 28.0f, 12.0f }, 8.0f, false,
-                            juce::Justification::centredRight);
-        }
     }
 
+    if (! onPaper)
+        return;
     g.setColour (verticalGrid);
     for (int i = 1; i <= 7; ++i)
         g.fillRect ((float) (int) (98.0f + (float) i * 83.0f), chart.getY(), 1.0f, chart.getHeight());
+}
+
+void LoudnessPage::paintGridLabels (juce::Graphics& g)
+{
+    // Beside the chart, so they do not meet the lines.
+    g.setColour (ink.withAlpha (0.6f));
+    for (int level = -12; level >= -48; level -= 12)
+        pagedraw::text (g, juce::String (level), { 64.0f, (float) (int) loudnessToY (level) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
+                        juce::Justification::centredRight);
 
     g.setColour (ink.withAlpha (0.45f));
     pagedraw::text (g, "LUFS", { 52.0f, 100.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
 }
 
-void LoudnessPage::paintData (juce::Graphics& g, const pagereadings::Loudness& readings)
+void LoudnessPage::paintTraces (juce::Graphics& g)
 {
-    if (record == nullptr || ! record->measured || record->shortTermHistory.isEmpty())
-        return;
-
-    const auto n = record->shortTermHistory.size();
-    const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
-    const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
+    pagedraw::ClipTo clip (g, chart);
+    const auto columns = timeaxis::columnsFor (record->shortTermHistory.size(), view.getViewStart(), view.getZoom());
 
     if (lit[range] && record->hasLoudnessRange)
     {
@@ -309,7 +336,10 @@ void LoudnessPage::paintData (juce::Graphics& g, const pagereadings::Loudness& r
         paintShortTerm (g, columns);
     if (lit[momentary])
         paintMomentary (g, columns);
+}
 
+void LoudnessPage::paintMarks (juce::Graphics& g, const pagereadings::Loudness& readings, timeaxis::Visible visible)
+{
     if (lit[integrated] && ! meterrules::isMissing (readings.integrated))
     {
         const auto y = (float) (int) loudnessToY (readings.integrated);

@@ -2,6 +2,7 @@
 
 #include "engine/FileMeasurement.h"
 #include "engine/MeterRules.h"
+#include "pages/KeptRegion.h"
 #include "pages/PageReadings.h"
 #include "pages/ReadoutBox.h"
 #include "pages/TimeAxis.h"
@@ -32,6 +33,8 @@ public:
     void setTarget (double lufs);
     void setThreshold (double dbtp);
     void setPlayhead (double seconds, bool markerActive);
+    // Off: the chart is drawn afresh at every paint instead of kept between paints.
+    void setKeepsLayers (bool);
     // Another page's view; stored without calling back.
     void setView (float viewStart, float zoom);
     const TimeView& getView() const noexcept { return view; }
@@ -66,8 +69,12 @@ private:
     double shownDuration() const noexcept;
     void zoomBy (float factor, float anchor);
 
-    void paintGrid (juce::Graphics&);
-    void paintData (juce::Graphics&, const pagereadings::Loudness&);
+    bool hasData() const noexcept;
+    // The grid lines on the chart's paper, or the ones beside it.
+    void paintGridLines (juce::Graphics&, bool onPaper);
+    void paintGridLabels (juce::Graphics&);
+    void paintTraces (juce::Graphics&);
+    void paintMarks (juce::Graphics&, const pagereadings::Loudness&, timeaxis::Visible);
     void paintShortTerm (juce::Graphics&, const timeaxis::Columns&);
     void paintMomentary (juce::Graphics&, const timeaxis::Columns&);
     void paintTarget (juce::Graphics&);
@@ -81,6 +88,7 @@ private:
     double playheadSeconds = 0.0;
     bool markerActive = false;
     GatedLoudness gate;
+    KeptRegion chartRegion;
     TimeView view;
     std::array<bool, numReadouts> lit { true, false, true, false, false };
 

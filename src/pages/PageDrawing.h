@@ -10,6 +10,13 @@ namespace pagedraw
     void text (juce::Graphics&, const juce::String&, juce::Rectangle<float> box, float height, bool bold,
                juce::Justification);
 
+    // Draws in design units from here to the end of the scope: the page's pixels scaled.
+    struct InDesignUnits
+    {
+        InDesignUnits (juce::Graphics& g, float scale) : saved (g) { g.addTransform (juce::AffineTransform::scale (scale)); }
+        juce::Graphics::ScopedSaveState saved;
+    };
+
     // The save/clip/restore that keeps a plot inside its frame.
     struct ClipTo
     {

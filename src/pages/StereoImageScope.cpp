@@ -3,8 +3,6 @@
 #include "pages/PageColours.h"
 #include "pages/PageDrawing.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 using namespace pagecolours;
@@ -31,8 +29,8 @@ void StereoImageScope::setRecord (const FileMeasurement* newRecord)
 {
     record = newRecord;
     // Also for the same address: a record can be deleted and another built where it stood.
-    for (auto& picture : pictures)
-        picture = {};
+    stoppedPicture.clear();
+    playingPicture.clear();
 }
 
 void StereoImageScope::setOverlay (const float* l, const float* r, int count)
@@ -59,20 +57,24 @@ juce::Point<float> StereoImageScope::pointFor (float l, float r) noexcept
 
 void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing)
 {
+    // The paper and the picture change only with the record; kept apart for each mode.
+    (playing ? playingPicture : stoppedPicture).paint (g, scale, square, 2.0f, paper, {}, [this, playing] (juce::Graphics& pg)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        g.setColour (paper);
-        g.fillRoundedRectangle (square, 2.0f);
-    }
+        pg.setColour (paper);
+        pg.fillRoundedRectangle (square, 2.0f);
+        paintCells (pg, playing);
+    });
 
-    paintDensity (g, scale, playing);
-
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::scale (scale));
+    pagedraw::InDesignUnits units (g, scale);
     if (playing)
         paintOverlay (g);
     paintGuidesAndKey (g, playing);
+}
+
+void StereoImageScope::setKeepsPicture (bool shouldKeep) noexcept
+{
+    stoppedPicture.setKeeping (shouldKeep);
+    playingPicture.setKeeping (shouldKeep);
 }
 
 bool StereoImageScope::hasPicture() const noexcept
@@ -80,12 +82,7 @@ bool StereoImageScope::hasPicture() const noexcept
     return record != nullptr && record->measured && record->imageDensityMax > 0 && record->imageDensity != nullptr;
 }
 
-void StereoImageScope::paintEveryCell (juce::Graphics& g, bool playing) const
-{
-    paintCells (g, playing, [] (int) { return juce::Range<int>(); });
-}
-
-void StereoImageScope::paintCells (juce::Graphics& g, bool playing, const std::function<juce::Range<int> (int row)>& skipColumns) const
+void StereoImageScope::paintCells (juce::Graphics& g, bool playing) const
 {
     if (! hasPicture())
         return;
@@ -93,108 +90,13 @@ void StereoImageScope::paintCells (juce::Graphics& g, bool playing, const std::f
     pagedraw::ClipTo clip (g, square);
     const auto* cells = record->imageDensity;
     for (int row = 0; row < FileMeasurement::imageSize; ++row)
-    {
-        const auto skip = skipColumns (row);
         for (int column = 0; column < FileMeasurement::imageSize; ++column)
-        {
-            if (skip.contains (column))
-            {
-                column = skip.getEnd() - 1;
-                continue;
-            }
             if (const auto k = cells[row * FileMeasurement::imageSize + column]; k > 0)
             {
                 g.setColour (peakBlue.withAlpha (densityAlpha (k, record->imageDensityMax, playing)));
                 g.fillRect (square.getX() + (float) column * cellPitch, square.getY() + (float) row * cellPitch,
                             cellSize, cellSize);
             }
-        }
-    }
-}
-
-void StereoImageScope::paintDensity (juce::Graphics& g, float scale, bool playing)
-{
-    if (! hasPicture())
-        return;
-
-    // Drawn at the context's own resolution, so a scaled display gets a sharp picture too.
-    const auto physical = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto pixelScale = scale * physical;
-    const auto area = square * pixelScale;
-    const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
-                                                                  (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()));
-    // Pixels at the rounded corners of the paper: the paper does not lie under all of them.
-    const auto corner = (int) std::ceil (2.0f * pixelScale) + 1;
-
-    if (! keepsPicture || inside.getWidth() <= 2 * corner || inside.getHeight() <= 2 * corner)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        paintEveryCell (g, playing);
-        return;
-    }
-
-    auto& picture = pictures[playing ? 1 : 0];
-    if (picture.scale != pixelScale || ! picture.image.isValid())
-    {
-        // The pixels the square covers completely, opaque, on the paper: the cells blend onto the
-        // paper exactly as they would on the page. (Blending faint cells into a transparent image
-        // instead would lose their colour to the rounding of premultiplied pixels.)
-        picture.image = juce::Image (juce::Image::RGB, inside.getWidth(), inside.getHeight(), false, juce::SoftwareImageType());
-        picture.scale = pixelScale;
-
-        juce::Graphics ig (picture.image);
-        ig.fillAll (paper);
-        ig.addTransform (juce::AffineTransform::scale (pixelScale).translated ((float) -inside.getX(), (float) -inside.getY()));
-        paintEveryCell (ig, playing);
-    }
-
-    // The picture goes where the paper lies under every pixel: not at the rounded corners, and not
-    // on edge pixels the square covers only partly. Those take the cells as the page draws them,
-    // over whatever the paper's edge let through.
-    juce::RectangleList<int> fromPicture (inside);
-    for (auto at : { inside.getTopLeft(), inside.getTopRight().translated (-corner, 0),
-                     inside.getBottomLeft().translated (0, -corner), inside.getBottomRight().translated (-corner, -corner) })
-        fromPicture.subtract (juce::Rectangle<int> (at.x, at.y, corner, corner));
-    juce::RectangleList<int> asDrawn (area.getSmallestIntegerContainer());
-    asDrawn.subtract (fromPicture);
-
-    juce::Graphics::ScopedSaveState saved (g);
-    if (physical != 1.0f)
-        g.addTransform (juce::AffineTransform::scale (1.0f / physical));
-    {
-        juce::Graphics::ScopedSaveState pictureOnly (g);
-        g.reduceClipRegion (fromPicture);
-        g.drawImageAt (picture.image, inside.getX(), inside.getY());
-    }
-
-    g.reduceClipRegion (asDrawn);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-
-    // Only cells that reach outside the picture's region are drawn again; a row's cells between
-    // `first` and `last` lie wholly inside it. Erring towards drawing is safe: the clip keeps the
-    // picture's pixels.
-    const auto units = inside.toFloat() / pixelScale;
-    const auto cornerUnits = (float) corner / pixelScale;
-    const auto firstInside = [] (float from)
-    {
-        return juce::jlimit (0, FileMeasurement::imageSize, (int) std::ceil ((from - square.getX()) / cellPitch + 0.001f));
-    };
-    const auto pastInside = [] (float to)
-    {
-        return juce::jlimit (0, FileMeasurement::imageSize, (int) std::floor ((to - cellSize - square.getX()) / cellPitch - 0.001f) + 1);
-    };
-    const juce::Range<int> columnsInside (firstInside (units.getX()), pastInside (units.getRight()));
-    const juce::Range<int> columnsBetweenCorners (firstInside (units.getX() + cornerUnits), pastInside (units.getRight() - cornerUnits));
-
-    paintCells (g, playing, [&] (int row) -> juce::Range<int>
-    {
-        const auto top = square.getY() + (float) row * cellPitch, bottom = top + cellSize;
-        if (top < units.getY() + 0.001f || bottom > units.getBottom() - 0.001f)
-            return {};
-        const auto nearCorner = top < units.getY() + cornerUnits + 0.001f || bottom > units.getBottom() - cornerUnits - 0.001f;
-        return nearCorner ? columnsBetweenCorners : columnsInside;
-    });
 }
 
 void StereoImageScope::paintOverlay (juce::Graphics& g)

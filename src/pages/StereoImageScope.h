@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/FileMeasurement.h"
+#include "pages/KeptRegion.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <functional>
 #include <vector>
 
 // The square scope on the Levels page: the whole file's stereo-image density picture (brighter
@@ -12,9 +12,8 @@
 // the playhead drawn over it in gold; beside it a key to the shapes and a note on which view is
 // showing. Placed in design units; the page's scale is given with each paint.
 //
-// The density picture does not change while a record is shown, so it is drawn once per record,
-// mode and scale into an image aligned with the page's pixels, and that image is laid on the
-// paper at every later paint: it looks the same as drawing every cell each time.
+// The density picture does not change while a record is shown, so with its paper it is kept as
+// an image per mode (see KeptRegion): it looks the same as drawing every cell each time.
 class StereoImageScope
 {
 public:
@@ -31,12 +30,8 @@ public:
     // `g` is in the page's own pixels; `scale` takes design units to them.
     void paint (juce::Graphics&, float scale, bool playing);
 
-    // Every non-empty cell of the picture as one rectangle, into a context in design units,
-    // clipped to the square. What the kept image holds.
-    void paintEveryCell (juce::Graphics&, bool playing) const;
-
     // Off: every paint draws every cell again (the plain way the kept picture must look like).
-    void setKeepsPicture (bool shouldKeep) noexcept { keepsPicture = shouldKeep; }
+    void setKeepsPicture (bool shouldKeep) noexcept;
 
     // How strongly a cell holding `count` of the picture's `maxCount` samples is drawn.
     static float densityAlpha (juce::uint32 count, juce::uint32 maxCount, bool playing) noexcept;
@@ -48,23 +43,12 @@ public:
 
 private:
     bool hasPicture() const noexcept;
-    // The cells of each row except the columns `skipColumns` gives for it.
-    void paintCells (juce::Graphics&, bool playing, const std::function<juce::Range<int> (int row)>& skipColumns) const;
-    void paintDensity (juce::Graphics&, float scale, bool playing);
+    // Every non-empty cell as one rectangle, clipped to the square.
+    void paintCells (juce::Graphics&, bool playing) const;
     void paintOverlay (juce::Graphics&);
     void paintGuidesAndKey (juce::Graphics&, bool playing);
 
-    // The picture for one mode at `scale` pixels per design unit: the pixels the square covers
-    // completely.
-    struct Picture
-    {
-        juce::Image image;
-        float scale = 0.0f;
-    };
-    Picture pictures[2];   // stopped, playing
-
-    bool keepsPicture = true;
-
+    KeptRegion stoppedPicture, playingPicture;
     const FileMeasurement* record = nullptr;
     std::vector<float> left, right;
 };

@@ -193,3 +193,30 @@ TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
 
 INSTANTIATE_TEST_SUITE_P (Sizes, LevelsPagePixels, testing::Values (1.0f, 1.5f),
                           [] (const testing::TestParamInfo<float>& info) { return info.param == 1.0f ? "Medium" : "Large"; });
+
+TEST (LevelsPage, KeptLanesStripAndPictureLookTheSameAsDrawingAfresh)
+{
+    const auto record = pagetest::makeRecord();
+    const float overlay[] { 0.2f, -0.3f, 0.5f };
+    for (float scale : { 0.75f, 1.0f, 1.5f })
+        for (bool playing : { false, true })
+        {
+            const auto render = [&] (bool keep)
+            {
+                LevelsPage page;
+                page.setKeepsLayers (keep);
+                page.setRecord (&record);
+                page.setView (0.2f, 1.7f);
+                page.setPlayhead (playing ? 95.0 : 0.0, playing);
+                page.setScopeOverlay (overlay, overlay, playing ? 3 : 0);
+                if (keep)
+                    pagetest::snapshot (page, scale, 856);    // the first paint keeps the images
+                return pagetest::snapshot (page, scale, 856);
+            };
+            const auto d = pagetest::compare (render (false), render (true),
+                                              { { 98, 124, 664, 76 }, { 98, 210, 664, 76 }, { 98, 346, 664, 64 }, StereoImageScope::square },
+                                              scale);
+            EXPECT_LE (d.inside, 3) << "scale " << scale << " at " << d.where.x << ", " << d.where.y;
+            EXPECT_LE (d.outline, 48) << "scale " << scale;
+        }
+}

@@ -260,3 +260,29 @@ TEST (LoudnessPage, WithNoRecordShowsTheTargetLineAndDashes)
     EXPECT_PIXEL_NEAR (image, juce::Point<int> (120, 174), pagecolours::paper.overlaidWith (pagecolours::red.withAlpha (0.8f)), 6);
     EXPECT_PIXEL_NEAR (image, juce::Point<int> (120, 144), pagecolours::paper, 6);
 }
+
+TEST (LoudnessPage, KeptChartLooksTheSameAsDrawingAfresh)
+{
+    const auto record = pagetest::makeRecord();
+    for (float scale : { 0.75f, 1.0f, 1.5f })
+        for (bool everyTrace : { false, true })
+        {
+            const auto render = [&] (bool keep)
+            {
+                LoudnessPage page;
+                page.setKeepsLayers (keep);
+                page.setRecord (&record);
+                page.setView (0.25f, 2.5f);
+                page.setPlayhead (70.0, true);
+                if (everyTrace)
+                    for (auto r : { LoudnessPage::momentary, LoudnessPage::range, LoudnessPage::truePeak })
+                        page.toggleReadout (r);
+                if (keep)
+                    pagetest::snapshot (page, scale, 520);
+                return pagetest::snapshot (page, scale, 520);
+            };
+            const auto d = pagetest::compare (render (false), render (true), { { 98, 112, 664, 170 } }, scale);
+            EXPECT_LE (d.inside, 3) << "scale " << scale << " at " << d.where.x << ", " << d.where.y;
+            EXPECT_LE (d.outline, 48) << "scale " << scale;
+        }
+}

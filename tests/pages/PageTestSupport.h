@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // Records made by hand for the page tests, with every figure known, and the helpers that paint a
 // page into an image and point at the pixel a design-unit position covers.
@@ -92,6 +94,50 @@ namespace pagetest
     {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
              + std::abs (a.getBlue() - b.getBlue());
+    }
+
+    // The largest difference of any colour channel between two renderings, apart for pixels on the
+    // outline of the given areas (design units, at `scale`, shifted by `offset`): where an outline
+    // falls between pixels, and at the rounded corners, a kept image is blended as a whole rather
+    // than layer by layer.
+    struct Difference { int inside = 0, outline = 0; juce::Point<int> where; };
+
+    inline Difference compare (const juce::Image& a, const juce::Image& b, const std::vector<juce::Rectangle<float>>& areas,
+                               float scale, juce::Point<int> offset = {})
+    {
+        const auto onOutline = [&] (int x, int y)
+        {
+            const juce::Rectangle<float> pixel ((float) x, (float) y, 1.0f, 1.0f);
+            for (auto area : areas)
+            {
+                const auto outer = (area * scale).translated ((float) offset.x, (float) offset.y);
+                if (! pixel.intersects (outer))
+                    continue;
+                const auto corner = 2.0f * scale + 1.0f;
+                const auto nearCorner = (pixel.getX() < outer.getX() + corner || pixel.getRight() > outer.getRight() - corner)
+                                     && (pixel.getY() < outer.getY() + corner || pixel.getBottom() > outer.getBottom() - corner);
+                if (nearCorner || ! outer.contains (pixel))
+                    return true;
+            }
+            return false;
+        };
+
+        Difference d;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const auto channel = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                                 std::abs (p.getBlue() - q.getBlue()) });
+                if (onOutline (x, y))
+                    d.outline = std::max (d.outline, channel);
+                else if (channel > d.inside)
+                {
+                    d.inside = channel;
+                    d.where = { x, y };
+                }
+            }
+        return d;
     }
 
     inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,

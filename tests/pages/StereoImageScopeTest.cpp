@@ -1,5 +1,7 @@
 #include "pages/StereoImageScope.h"
 
+#include "PageTestSupport.h"
+
 #include <gtest/gtest.h>
 
 TEST (StereoImageScope, DensityAlphaIsLogarithmicWithAFloorPerMode)
@@ -94,23 +96,9 @@ TEST (StereoImageScope, KeptPictureLooksTheSameAsDrawingEveryCell)
             for (auto offset : { juce::Point<int> {}, juce::Point<int> { 3, 1 } })
             {
                 const auto plain = render (false, offset), kept = render (true, offset);
-                int worst = 0;
-                juce::Point<int> where;
-                for (int y = 0; y < plain.getHeight(); ++y)
-                    for (int x = 0; x < plain.getWidth(); ++x)
-                    {
-                        const auto a = plain.getPixelAt (x, y), b = kept.getPixelAt (x, y);
-                        const auto d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                                   std::abs (a.getBlue() - b.getBlue()) });
-                        if (d > worst)
-                        {
-                            worst = d;
-                            where = { x, y };
-                        }
-                    }
-                EXPECT_LE (worst, 3) << "scale " << scale << (playing ? " playing" : " stopped") << " at " << where.x << ", " << where.y
-                                     << ": " << plain.getPixelAt (where.x, where.y).toDisplayString (true) << " drawn, "
-                                     << kept.getPixelAt (where.x, where.y).toDisplayString (true) << " kept";
+                const auto d = pagetest::compare (plain, kept, { StereoImageScope::square }, scale, offset);
+                EXPECT_LE (d.inside, 3) << "scale " << scale << (playing ? " playing" : " stopped") << " at " << d.where.x << ", " << d.where.y;
+                EXPECT_LE (d.outline, 48) << "scale " << scale << (playing ? " playing" : " stopped");
             }
         }
 }
