@@ -170,7 +170,6 @@ int main (int argc, char** argv)
         const auto next = [&] { return marker + 1.6 * (tick++ % 500); };
         print ("Loudness readings", time (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, gate, true, next()).integrated; }));
         print ("Levels readings", time (runs, [&] { sink = sink + pagereadings::levelsAt (&record, true, next(), -0.3).peakLeft; }));
-        print ("Loudness, marker off", time (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, GatedLoudness (record.momentaryHistory), false, 0.0).integrated; }));
     }
     std::printf ("  (once per record: making the history ready for gating %.3f ms)\n", gateMs);
     return 0;

@@ -1,5 +1,7 @@
 #include "pages/KeptRegion.h"
 
+#include <cmath>
+
 void KeptRegion::paint (juce::Graphics& g, float scale, juce::Rectangle<float> area, float cornerRadius, juce::Colour paper,
                         const Key& key, const Draw& draw)
 {
@@ -35,8 +37,31 @@ void KeptRegion::paint (juce::Graphics& g, float scale, juce::Rectangle<float> a
     juce::Graphics::ScopedSaveState saved (g);
     if (physical != 1.0f)
         g.addTransform (juce::AffineTransform::scale (1.0f / physical));
+
+    // Most pixels lie wholly on the paper, away from the corners: a plain copy, without the
+    // per-pixel coverage of the rounded outline, which only the rest needs.
+    const auto corner = (int) std::ceil (cornerRadius * pixelScale) + 1;
+    const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (pixels.getX()), (int) std::ceil (pixels.getY()),
+                                                                  (int) std::floor (pixels.getRight()), (int) std::floor (pixels.getBottom()));
+    juce::RectangleList<int> plain;
+    if (inside.getWidth() > 2 * corner && inside.getHeight() > 2 * corner)
+    {
+        plain.add (inside.reduced (corner, 0));
+        plain.add (inside.reduced (0, corner));
+    }
+    {
+        juce::Graphics::ScopedSaveState copyOnly (g);
+        g.reduceClipRegion (plain);
+        g.drawImageAt (image, bounds.getX(), bounds.getY());
+    }
+
+    juce::RectangleList<int> rest (bounds);
+    rest.subtract (plain);
+    if (rest.isEmpty())
+        return;
     juce::Path outline;
     outline.addRoundedRectangle (pixels, cornerRadius * pixelScale);
+    g.reduceClipRegion (rest);
     g.reduceClipRegion (outline);
     g.drawImageAt (image, bounds.getX(), bounds.getY());
 }
