@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+#include "panel/OverlayAudio.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+// The silent playhead: a marker walked through a finished measurement at 1, 4 or 16 times real
+// time, so the pages can show the readings up to it. The panel's 100 ms timer drives it through
+// `advance`, which moves the marker by the real time elapsed on a high-resolution clock (so the
+// timer's jitter does not change the speed). While it runs on the Levels page, the 100 ms of the
+// file's own audio at the marker is read for the stereo-image scope. Message thread only.
+class PlayheadTransport
+{
+public:
+    // Milliseconds on a high-resolution clock; 0 is never a real reading.
+    using Clock = std::function<double()>;
+
+    explicit PlayheadTransport (juce::AudioFormatManager&, Clock = [] { return juce::Time::getMillisecondCounterHiRes(); });
+
+    // The record the marker walks through, or null. Stops the marker at 0 and opens the file's
+    // audio for the scope (in the background). The record stays its owner's and must be taken
+    // away (null) before it goes.
+    void setRecord (const FileMeasurement*);
+    const FileMeasurement* getRecord() const noexcept { return record; }
+
+    // The buttons. Rewind keeps a running marker running, from 0; stop puts it back to 0, hidden;
+    // play runs a stopped marker and pauses a running one where it is.
+    void rewind();
+    void stop();
+    void playPause();
+    // Leaving the pages: the marker stops where it is.
+    void pause();
+    // A click on a chart: the marker moves there (within the file), running or not.
+    void seekTo (double seconds);
+
+    // 0, 1, 2 for 1x, 4x, 16x (clamped).
+    void setSpeedIndex (int);
+    static double speedFor (int index) noexcept;
+
+    // Where the panel's timer ticks.
+    enum class Page { files, loudness, levels };
+    // The timer's step: moves a running marker on the Loudness and Levels pages and stops it at
+    // the file's end; anywhere else the next move starts afresh.
+    void advance (Page);
+
+    double getPlayheadSeconds() const noexcept { return playheadSeconds; }
+    bool isPlaying() const noexcept { return playing; }
+    // The pages show readings up to the marker while it runs or stands past the start.
+    bool isMarkerActive() const noexcept { return playing || playheadSeconds > 0.0; }
+
+    // After any change of position or running state.
+    std::function<void()> onChanged;
+    // The audio at the marker for the scope; a count of 0 empties it (whenever the marker is not
+    // running, or nothing can be read).
+    std::function<void (const float* left, const float* right, int count)> onOverlay;
+
+    OverlayAudio& getOverlayAudio() noexcept { return audio; }
+
+private:
+    void readOverlay();
+    void changed();
+    double endSeconds() const noexcept;
+
+    Clock clock;
+    OverlayAudio audio;
+    const FileMeasurement* record = nullptr;
+    double playheadSeconds = 0.0;
+    bool playing = false;
+    double lastTickMs = 0.0;
+    int speedIndex = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayheadTransport)
+};
