@@ -1,5 +1,7 @@
 #include "panel/OverlayAudio.h"
 
+#include "engine/OpenedAudioFile.h"
+
 #include <cmath>
 
 OverlayAudio::OverlayAudio (juce::AudioFormatManager& formatManager)
@@ -57,7 +59,12 @@ void OverlayAudio::run()
         if (path.isEmpty())
             continue;
 
-        std::unique_ptr<juce::AudioFormatReader> fresh (formats.createReaderFor (juce::File (path)));
+        // A long opening (a file counted sample by sample) is abandoned as soon as another file is
+        // wanted or this object goes.
+        auto fresh = OpenedAudioFile::open (juce::File (path), formats, [this, generation] (double)
+        {
+            return ! threadShouldExit() && generation == wantedGeneration.load();
+        }).releaseReader();
 
         {
             const juce::ScopedLock sl (lock);

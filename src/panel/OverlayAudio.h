@@ -4,13 +4,15 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 // The selected file's own audio, for the 100 ms under the playhead that the Levels page draws
 // over the stereo image. Opening a reader can mean reading through the whole file to count it,
-// so it happens on a thread of its own; the reader is handed to the message thread when it is
-// ready. Reads are 100 ms at a time, on the message thread.
+// so it happens on a thread of its own, abandoned as soon as it is no longer wanted; the reader
+// is handed to the message thread when it is ready. Reads are 100 ms at a time, on the message
+// thread.
 class OverlayAudio : private juce::Thread
 {
 public:
@@ -49,10 +51,10 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> buffer { 2, 0 };
 
-    // Shared with the opening thread, under `lock`.
+    // Shared with the opening thread, under `lock`; the generation is also read while opening.
     juce::CriticalSection lock;
     juce::String wantedPath;
-    int wantedGeneration = 0;
+    std::atomic<int> wantedGeneration { 0 };
     std::unique_ptr<juce::AudioFormatReader> opened;
     int openedGeneration = -1;
     juce::WaitableEvent wanted;

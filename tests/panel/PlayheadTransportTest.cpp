@@ -324,3 +324,48 @@ TEST (PlayheadTransport, ASelectionChangedWhileOpeningNeverGetsTheEarlierFile)
     f.transport.setRecord (nullptr);
     EXPECT_FALSE (f.transport.getOverlayAudio().isOpen());
 }
+
+TEST (PlayheadTransport, ALongOpeningNeverHoldsTheMessageThread)
+{
+    if (testaudio::run ("command -v ffmpeg > /dev/null") != 0)
+        GTEST_SKIP() << "needs the ffmpeg command";
+
+    testaudio::TempFolder folder;
+    const auto file = folder.getFile ("twenty minutes.wma");
+    ASSERT_TRUE (testaudio::writeLongWma (file, 20));
+
+    // The record as the measurement left it: the overlay's reader has to count the file again.
+    FileMeasurement record;
+    record.path = file.getFullPathName();
+    record.sampleRate = 44100.0;
+    record.channelsMeasured = 2;
+    record.lengthInSamples = (juce::int64) (1200.0 * 44100.0);
+    record.durationSeconds = 1200.0;
+    record.measured = true;
+
+    const auto elapsedMs = [] (const std::function<void()>& work)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        work();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    auto transport = std::make_unique<PlayheadTransport> (formats);
+    EXPECT_LT (elapsedMs ([&] { transport->setRecord (&record); }), 50.0);
+    messagepump::pumpFor (100);
+    EXPECT_FALSE (transport->getOverlayAudio().isOpen());   // still counting
+
+    // The marker runs meanwhile, without audio under it.
+    int emptyOverlays = 0;
+    transport->onOverlay = [&] (const float*, const float*, int n) { emptyOverlays += n == 0 ? 1 : 0; };
+    transport->playPause();
+    transport->advance (Page::levels);
+    transport->seekTo (600.0);
+    EXPECT_GE (emptyOverlays, 2);
+
+    // Another selection, then the panel going: neither waits for the count to finish.
+    EXPECT_LT (elapsedMs ([&] { transport->setRecord (nullptr); }), 50.0);
+    EXPECT_LT (elapsedMs ([&] { transport.reset(); }), 500.0);
+}
