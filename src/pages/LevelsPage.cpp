@@ -21,20 +21,13 @@ namespace
     };
 }
 
-LevelsPage::LevelsPage()
-{
-    setOpaque (false);
-}
+LevelsPage::LevelsPage() = default;
 
-//==============================================================================
-void LevelsPage::setRecord (const FileMeasurement* newRecord)
+void LevelsPage::recordChanged()
 {
-    record = newRecord;
-    scope.setRecord (newRecord);
+    scope.setRecord (record);
     for (auto* region : { &leftLane, &rightLane, &phaseRegion })
         region->clear();
-    view.reset();
-    repaint();
 }
 
 void LevelsPage::setKeepsLayers (bool shouldKeep)
@@ -45,40 +38,10 @@ void LevelsPage::setKeepsLayers (bool shouldKeep)
     repaint();
 }
 
-void LevelsPage::setScale (float newScale)
-{
-    scale = newScale > 0.0f ? newScale : 1.0f;
-    repaint();
-}
-
-void LevelsPage::setThreshold (double dbtp)
-{
-    threshold = dbtp;
-    repaint();
-}
-
-void LevelsPage::setPlayhead (double seconds, bool active)
-{
-    playheadSeconds = seconds;
-    markerActive = active;
-    repaint();
-}
-
-void LevelsPage::setView (float viewStart, float zoom)
-{
-    view.set (viewStart, zoom);
-    repaint();
-}
-
 void LevelsPage::setScopeOverlay (const float* left, const float* right, int count)
 {
     scope.setOverlay (left, right, count);
     repaint();
-}
-
-double LevelsPage::shownDuration() const noexcept
-{
-    return isMeasured() ? record->durationSeconds : 0.0;
 }
 
 //==============================================================================
@@ -152,41 +115,12 @@ void LevelsPage::mouseDown (const juce::MouseEvent& e)
         view.beginPlotDrag (toDesign (e.position).x);
 }
 
-void LevelsPage::mouseDrag (const juce::MouseEvent& e)
-{
-    if (view.dragTo (toDesign (e.position).x))
-    {
-        repaint();
-        if (onViewChanged != nullptr)
-            onViewChanged (view.getViewStart(), view.getZoom());
-    }
-}
-
-void LevelsPage::mouseUp (const juce::MouseEvent& e)
-{
-    const auto x = toDesign (e.position).x;
-    if (view.endGesture() && isMeasured() && x >= timeaxis::plotLeft && x <= timeaxis::plotRight && onSeek != nullptr)
-        onSeek (timeaxis::secondsForX (x, timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration())));
-}
-
-void LevelsPage::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const auto x = toDesign (e.position).x;
-    if (! e.mods.isShiftDown() || x < timeaxis::plotLeft || x > timeaxis::plotRight)
-        return;
-
-    view.zoomAbout (wheel.deltaY > 0.0f ? 1.25f : 0.8f, (x - timeaxis::plotLeft) / (float) timeaxis::plotColumns);
-    repaint();
-    if (onViewChanged != nullptr)
-        onViewChanged (view.getViewStart(), view.getZoom());
-}
-
 //==============================================================================
 void LevelsPage::paint (juce::Graphics& g)
 {
     const auto n = isMeasured() ? record->samplePeakLeftHistory.size() : 0;
     const auto columns = timeaxis::columnsFor (n, view.getViewStart(), view.getZoom());
-    const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
+    const auto shown = visible();
 
     {
         pagedraw::InDesignUnits units (g, scale);
@@ -195,16 +129,16 @@ void LevelsPage::paint (juce::Graphics& g)
     }
 
     static const juce::Array<float> noHistory;
-    paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, visible, leftLane);
-    paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, visible, rightLane);
+    paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, shown, leftLane);
+    paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, shown, rightLane);
     paintPhase (g, columns, n);
 
     {
         pagedraw::InDesignUnits units (g, scale);
-        timeaxis::paintTimeLabels (g, visible, 414.0f);
+        timeaxis::paintTimeLabels (g, shown, 414.0f);
 
         if (markerActive && shownDuration() > 0.0)
-            if (auto x = timeaxis::xForSeconds (playheadSeconds, visible))
+            if (auto x = timeaxis::xForSeconds (playheadSeconds, shown))
             {
                 g.setColour (gold.withAlpha (0.8f));
                 g.fillRect ((float) *x, leftLaneTop, 1.0f, 286.0f);
@@ -222,7 +156,7 @@ void LevelsPage::paint (juce::Graphics& g)
 }
 
 void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<float>& history,
-                            const timeaxis::Columns& columns, timeaxis::Visible visible, KeptRegion& region)
+                            const timeaxis::Columns& columns, timeaxis::Visible shown, KeptRegion& region)
 {
     const juce::Rectangle<float> lane { timeaxis::plotLeft, top, (float) timeaxis::plotColumns, laneHeight };
     const auto bottom = lane.getBottom();
@@ -271,11 +205,11 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
                 lg.fillRect ((float) (int) (timeaxis::plotLeft + (float) c), y, 1.0f, bottom - y);
         }
 
-        if (! visible.isEmpty() && thresholdY > top + 1.0f)
+        if (! shown.isEmpty() && thresholdY > top + 1.0f)
         {
             lg.setColour (red.withAlpha (0.95f));
             for (auto& over : record->truePeakOvers)
-                if (auto x = timeaxis::xForSeconds (over.first, visible))
+                if (auto x = timeaxis::xForSeconds (over.first, shown))
                     lg.fillRect ((float) *x, top + 1.0f, 1.0f, thresholdY - (top + 1.0f));
         }
     });

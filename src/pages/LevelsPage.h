@@ -1,55 +1,32 @@
 #pragma once
 
-#include "engine/FileMeasurement.h"
-#include "engine/MeterRules.h"
 #include "pages/KeptRegion.h"
 #include "pages/PageReadings.h"
 #include "pages/ReadoutBox.h"
 #include "pages/StereoImageScope.h"
-#include "pages/TimeAxis.h"
-#include "pages/TimeView.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "pages/TimePlotPage.h"
 
 #include <array>
-#include <functional>
 
 // Will the file distort, and will it survive mono: two sample-peak lanes with the true-peak
 // threshold and the moments the true peak went over it, a phase strip, the stereo-image scope,
 // five readouts and the count of overs. Draws in design units (860 x 856) under the panel's UI
 // scale and takes the mouse only over the lanes and the phase strip, so the panel's controls
 // placed over it keep working.
-class LevelsPage : public juce::Component
+class LevelsPage : public TimePlotPage
 {
 public:
     enum Readout { peakLeft = 0, peakRight, truePeakLeft, truePeakRight, inMono, numReadouts };
 
     LevelsPage();
 
-    // The record stays the list's; the page only reads it and must be given null before it goes.
-    // A new record resets the view.
-    void setRecord (const FileMeasurement*);
-    const FileMeasurement* getRecord() const noexcept { return record; }
-    void setScale (float);
-    void setThreshold (double dbtp);
-    void setPlayhead (double seconds, bool markerActive);
     // Off: bars, trace and the density picture are drawn afresh at every paint instead of kept.
     void setKeepsLayers (bool);
-    // Another page's view; stored without calling back.
-    void setView (float viewStart, float zoom);
-    const TimeView& getView() const noexcept { return view; }
-
     // The audio under the playhead for the scope; null pointers or a count of 0 empty it.
     void setScopeOverlay (const float* left, const float* right, int count);
     int getScopeOverlayCount() const noexcept { return scope.getOverlayCount(); }
 
-    std::function<void (float viewStart, float zoom)> onViewChanged;
-    std::function<void (double seconds)> onSeek;
-
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
 
@@ -68,21 +45,13 @@ public:
     static juce::String oversLine (int overs, double threshold);
 
 private:
-    juce::Point<float> toDesign (juce::Point<float> pixels) const noexcept { return pixels / scale; }
-    double shownDuration() const noexcept;
-    bool isMeasured() const noexcept { return record != nullptr && record->measured; }
+    void recordChanged() override;
 
     void paintLane (juce::Graphics&, float top, const juce::Array<float>& history, const timeaxis::Columns&,
                     timeaxis::Visible, KeptRegion&);
     void paintPhase (juce::Graphics&, const timeaxis::Columns&, int n);
     void paintReadouts (juce::Graphics&);
 
-    const FileMeasurement* record = nullptr;
-    float scale = 1.0f;
-    double threshold = meterrules::defaultThreshold;
-    double playheadSeconds = 0.0;
-    bool markerActive = false;
-    TimeView view;
     StereoImageScope scope;
     KeptRegion leftLane, rightLane, phaseRegion;
 

@@ -41,19 +41,18 @@ namespace
     const juce::String minusSign = juce::String::charToString ((juce::juce_wchar) 0x2212);
 }
 
-LoudnessPage::LoudnessPage()
+LoudnessPage::LoudnessPage() = default;
+
+void LoudnessPage::recordChanged()
 {
-    setOpaque (false);
+    chartRegion.clear();
+    gate = isMeasured() ? GatedLoudness (record->momentaryHistory) : GatedLoudness();
 }
 
-//==============================================================================
-void LoudnessPage::setRecord (const FileMeasurement* newRecord)
+void LoudnessPage::zoomed()
 {
-    record = newRecord;
-    chartRegion.clear();
-    gate = record != nullptr && record->measured ? GatedLoudness (record->momentaryHistory) : GatedLoudness();
-    view.reset();
-    repaint();
+    if (onChanged != nullptr)
+        onChanged();
 }
 
 void LoudnessPage::setKeepsLayers (bool shouldKeep)
@@ -62,40 +61,10 @@ void LoudnessPage::setKeepsLayers (bool shouldKeep)
     repaint();
 }
 
-void LoudnessPage::setScale (float newScale)
-{
-    scale = newScale > 0.0f ? newScale : 1.0f;
-    repaint();
-}
-
 void LoudnessPage::setTarget (double lufs)
 {
     target = lufs;
     repaint();
-}
-
-void LoudnessPage::setThreshold (double dbtp)
-{
-    threshold = dbtp;
-    repaint();
-}
-
-void LoudnessPage::setPlayhead (double seconds, bool active)
-{
-    playheadSeconds = seconds;
-    markerActive = active;
-    repaint();
-}
-
-void LoudnessPage::setView (float viewStart, float zoom)
-{
-    view.set (viewStart, zoom);
-    repaint();
-}
-
-double LoudnessPage::shownDuration() const noexcept
-{
-    return record != nullptr && record->measured ? record->durationSeconds : 0.0;
 }
 
 //==============================================================================
@@ -157,16 +126,6 @@ void LoudnessPage::toggleReadout (Readout r)
 }
 
 //==============================================================================
-void LoudnessPage::zoomBy (float factor, float anchor)
-{
-    view.zoomAbout (factor, anchor);
-    repaint();
-    if (onChanged != nullptr)
-        onChanged();
-    if (onViewChanged != nullptr)
-        onViewChanged (view.getViewStart(), view.getZoom());
-}
-
 bool LoudnessPage::hitTest (int px, int py)
 {
     const auto p = toDesign ({ (float) px, (float) py });
@@ -206,37 +165,11 @@ void LoudnessPage::mouseDown (const juce::MouseEvent& e)
         view.beginPlotDrag (x);
 }
 
-void LoudnessPage::mouseDrag (const juce::MouseEvent& e)
-{
-    if (view.dragTo (toDesign (e.position).x))
-    {
-        repaint();
-        if (onViewChanged != nullptr)
-            onViewChanged (view.getViewStart(), view.getZoom());
-    }
-}
-
-void LoudnessPage::mouseUp (const juce::MouseEvent& e)
-{
-    const auto x = toDesign (e.position).x;
-    if (view.endGesture() && record != nullptr && record->measured
-        && x >= timeaxis::plotLeft && x <= timeaxis::plotRight && onSeek != nullptr)
-        onSeek (timeaxis::secondsForX (x, timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration())));
-}
-
-void LoudnessPage::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const auto x = toDesign (e.position).x;
-    if (! e.mods.isShiftDown() || x < timeaxis::plotLeft || x > timeaxis::plotRight)
-        return;
-    zoomBy (wheel.deltaY > 0.0f ? 1.25f : 0.8f, (x - timeaxis::plotLeft) / (float) timeaxis::plotColumns);
-}
-
 //==============================================================================
 void LoudnessPage::paint (juce::Graphics& g)
 {
     const auto readings = pagereadings::loudnessAt (record, gate, markerActive, playheadSeconds);
-    const auto visible = timeaxis::visibleSeconds (view.getViewStart(), view.getZoom(), shownDuration());
+    const auto shown = visible();
 
     // The paper, the grid, the band and the traces follow the record, the view and the switches,
     // not the playhead.
@@ -258,11 +191,11 @@ void LoudnessPage::paint (juce::Graphics& g)
     {
         pagedraw::ClipTo clip (g, chart);
         if (hasData())
-            paintMarks (g, readings, visible);
+            paintMarks (g, readings, shown);
         paintTarget (g);
     }
 
-    timeaxis::paintTimeLabels (g, visible, 285.0f);
+    timeaxis::paintTimeLabels (g, shown, 285.0f);
 
     g.setColour (frame);
     g.drawRoundedRectangle (97.5f, 111.5f, 665.0f, 171.0f, 2.0f, 1.0f);
@@ -338,7 +271,7 @@ void LoudnessPage::paintTraces (juce::Graphics& g)
         paintMomentary (g, columns);
 }
 
-void LoudnessPage::paintMarks (juce::Graphics& g, const pagereadings::Loudness& readings, timeaxis::Visible visible)
+void LoudnessPage::paintMarks (juce::Graphics& g, const pagereadings::Loudness& readings, timeaxis::Visible shown)
 {
     if (lit[integrated] && ! meterrules::isMissing (readings.integrated))
     {
@@ -353,12 +286,12 @@ void LoudnessPage::paintMarks (juce::Graphics& g, const pagereadings::Loudness& 
     {
         g.setColour (red.withAlpha (0.85f));
         for (auto& over : record->truePeakOvers)
-            if (auto x = timeaxis::xForSeconds (over.first, visible))
+            if (auto x = timeaxis::xForSeconds (over.first, shown))
                 g.fillRect ((float) *x, 113.0f, 1.0f, 8.0f);
     }
 
     if (markerActive)
-        if (auto x = timeaxis::xForSeconds (playheadSeconds, visible))
+        if (auto x = timeaxis::xForSeconds (playheadSeconds, shown))
         {
             g.setColour (gold);
             g.fillRect ((float) *x, chart.getY(), 1.0f, chart.getHeight());

@@ -1,55 +1,35 @@
 #pragma once
 
-#include "engine/FileMeasurement.h"
-#include "engine/MeterRules.h"
 #include "pages/KeptRegion.h"
 #include "pages/PageReadings.h"
 #include "pages/ReadoutBox.h"
-#include "pages/TimeAxis.h"
-#include "pages/TimeView.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "pages/TimePlotPage.h"
 
 #include <array>
-#include <functional>
 
 // The selected file's loudness over time: a ruled chart of the short-term and momentary traces
 // against the target, with the range band, the integrated rule and the true-peak ticks, and five
 // readouts that double as the chart's key and switch its traces on and off. Draws in design units
 // (860 x 520) under the panel's UI scale; the panel's own controls sit over it, so it takes the
 // mouse only over the chart, the scroll bar, the zoom buttons and the readout row.
-class LoudnessPage : public juce::Component
+class LoudnessPage : public TimePlotPage
 {
 public:
     enum Readout { integrated = 0, momentary, shortTerm, range, truePeak, numReadouts };
 
     LoudnessPage();
 
-    // The record stays the list's; the page only reads it and must be given null before it goes.
-    // A new record resets the view.
-    void setRecord (const FileMeasurement*);
-    const FileMeasurement* getRecord() const noexcept { return record; }
-    void setScale (float);
     void setTarget (double lufs);
-    void setThreshold (double dbtp);
-    void setPlayhead (double seconds, bool markerActive);
     // Off: the chart is drawn afresh at every paint instead of kept between paints.
     void setKeepsLayers (bool);
-    // Another page's view; stored without calling back.
-    void setView (float viewStart, float zoom);
-    const TimeView& getView() const noexcept { return view; }
     bool isLit (Readout r) const noexcept { return lit[(size_t) r]; }
     // What a press on a readout does: flips it (unless refused), repaints and reports the change.
     void toggleReadout (Readout);
 
+    // After a readout toggle or a zoom made on this page.
     std::function<void()> onChanged;
-    std::function<void (float viewStart, float zoom)> onViewChanged;
-    std::function<void (double seconds)> onSeek;
 
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
 
@@ -65,9 +45,8 @@ public:
     static bool toggle (std::array<bool, numReadouts>& lit, Readout) noexcept;
 
 private:
-    juce::Point<float> toDesign (juce::Point<float> pixels) const noexcept { return pixels / scale; }
-    double shownDuration() const noexcept;
-    void zoomBy (float factor, float anchor);
+    void recordChanged() override;
+    void zoomed() override;
 
     bool hasData() const noexcept;
     // The grid lines on the chart's paper, or the ones beside it.
@@ -82,14 +61,9 @@ private:
     void paintZoomButton (juce::Graphics&, float x, const juce::String& glyph, bool enabled);
     void paintReadouts (juce::Graphics&, const pagereadings::Loudness&);
 
-    const FileMeasurement* record = nullptr;
-    float scale = 1.0f;
-    double target = meterrules::defaultTarget, threshold = meterrules::defaultThreshold;
-    double playheadSeconds = 0.0;
-    bool markerActive = false;
+    double target = meterrules::defaultTarget;
     GatedLoudness gate;
     KeptRegion chartRegion;
-    TimeView view;
     std::array<bool, numReadouts> lit { true, false, true, false, false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPage)

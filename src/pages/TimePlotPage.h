@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/FileMeasurement.h"
+#include "engine/MeterRules.h"
+#include "pages/TimeAxis.h"
+#include "pages/TimeView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// What the Loudness and Levels pages share: the shown record, the scale from design units to
+// pixels, the threshold, the playhead, the time view with its gestures (dragging a plot, a click
+// that seeks, Shift with the wheel), and the callbacks that keep the other page in step.
+class TimePlotPage : public juce::Component
+{
+public:
+    TimePlotPage();
+
+    // The record stays the list's; the page only reads it and must be given null before it goes.
+    // A new record resets the view.
+    void setRecord (const FileMeasurement*);
+    const FileMeasurement* getRecord() const noexcept { return record; }
+    void setScale (float);
+    void setThreshold (double dbtp);
+    void setPlayhead (double seconds, bool markerActive);
+    // Another page's view; stored without calling back.
+    void setView (float viewStart, float zoom);
+    const TimeView& getView() const noexcept { return view; }
+
+    std::function<void (float viewStart, float zoom)> onViewChanged;
+    std::function<void (double seconds)> onSeek;
+
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+protected:
+    // A new record has been set: anything kept from the last one must go.
+    virtual void recordChanged() {}
+    // The user zoomed on this page (the view has changed and the page repainted).
+    virtual void zoomed() {}
+
+    // Zooms about an anchor across the plot band, repaints and reports it.
+    void zoomBy (float factor, float anchor);
+
+    juce::Point<float> toDesign (juce::Point<float> pixels) const noexcept { return pixels / scale; }
+    bool isMeasured() const noexcept { return record != nullptr && record->measured; }
+    double shownDuration() const noexcept { return isMeasured() ? record->durationSeconds : 0.0; }
+    timeaxis::Visible visible() const noexcept;
+
+    const FileMeasurement* record = nullptr;
+    float scale = 1.0f;
+    double threshold = meterrules::defaultThreshold;
+    double playheadSeconds = 0.0;
+    bool markerActive = false;
+    TimeView view;
+
+private:
+    void viewChanged();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimePlotPage)
+};
