@@ -100,8 +100,10 @@ namespace
         std::printf ("  %-24s %8.3f ms median %8.3f ms fastest\n", what, t.median, t.fastest);
     }
 
+    // With `from` at 0 the page is stopped; otherwise the marker moves on by 1.6 s (16x) before
+    // each paint, as at every timer tick while playing, so the readings change as they do then.
     template <typename Page>
-    Timing paintTime (Page& page, int baseHeight, int runs)
+    Timing paintTime (Page& page, int baseHeight, int runs, double from = 0.0)
     {
         const float scale = 1.5f;
         page.setScale (scale);
@@ -114,8 +116,11 @@ namespace
             page.paint (g);
         }
         // The page alone (it is not opaque: the panel under it paints the paper).
+        int tick = 0;
         return time (runs, [&]
         {
+            if (from > 0.0)
+                page.setPlayhead (from + 1.6 * ++tick, true);
             juce::Graphics g (image);
             page.paint (g);
         });
@@ -154,8 +159,8 @@ int main (int argc, char** argv)
         right[i] = left[i] * 0.7f + random.nextFloat() * 0.2f - 0.1f;
     }
     levels.setScopeOverlay (left.data(), right.data(), (int) left.size());
-    print ("Loudness page, playing", paintTime (loudness, 520, runs));
-    print ("Levels page, playing", paintTime (levels, 856, runs));
+    print ("Loudness page, playing", paintTime (loudness, 520, runs, marker));
+    print ("Levels page, playing", paintTime (levels, 856, runs, marker));
 
     // A tick's readings, with the marker moving on by 1.6 s (16x) from one tick to the next.
     std::printf ("readings at a moving marker (from %.2f s, about %d entries up to it), %d runs:\n", marker,

@@ -35,6 +35,7 @@ void LevelsPage::setKeepsLayers (bool shouldKeep)
     for (auto* region : { &leftLane, &rightLane, &phaseRegion })
         region->setKeeping (shouldKeep);
     scope.setKeepsPicture (shouldKeep);
+    texts.setKeeping (shouldKeep);
     repaint();
 }
 
@@ -124,8 +125,7 @@ void LevelsPage::paint (juce::Graphics& g)
 
     {
         pagedraw::InDesignUnits units (g, scale);
-        g.setColour (ink.withAlpha (0.45f));
-        pagedraw::text (g, "dBFS", { 52.0f, 110.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
+        texts.draw (g, "dBFS", { 52.0f, 110.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight, ink.withAlpha (0.45f));
     }
 
     static const juce::Array<float> noHistory;
@@ -135,7 +135,7 @@ void LevelsPage::paint (juce::Graphics& g)
 
     {
         pagedraw::InDesignUnits units (g, scale);
-        timeaxis::paintTimeLabels (g, shown, 414.0f);
+        timeaxis::paintTimeLabels (g, shown, 414.0f, texts);
 
         if (markerActive && shownDuration() > 0.0)
             if (auto x = timeaxis::xForSeconds (playheadSeconds, shown))
@@ -147,12 +147,11 @@ void LevelsPage::paint (juce::Graphics& g)
         paintReadouts (g);
     }
 
-    scope.paint (g, scale, scope.isPlaying (markerActive));
+    scope.paint (g, scale, scope.isPlaying (markerActive), texts);
 
     pagedraw::InDesignUnits units (g, scale);
-    g.setColour (ink.withAlpha ((juce::uint8) 0x8c));
-    pagedraw::text (g, oversLine (isMeasured() ? record->truePeakOvers.size() : 0, threshold),
-                    { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight);
+    texts.draw (g, oversLine (isMeasured() ? record->truePeakOvers.size() : 0, threshold),
+                    { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
 }
 
 void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<float>& history,
@@ -216,14 +215,12 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
 
     pagedraw::InDesignUnits units (g, scale);
     // Beside the lane, so they do not meet what it holds.
-    g.setColour (ink.withAlpha (0.6f));
     for (int level : laneGridLevels)
-        pagedraw::text (g, juce::String (level), { 64.0f, (float) (int) levelToY (level, top) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
-                        juce::Justification::centredRight);
+        texts.draw (g, juce::String (level), { 64.0f, (float) (int) levelToY (level, top) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
+                    juce::Justification::centredRight, ink.withAlpha (0.6f));
 
-    g.setColour (ink.withAlpha (0.45f));
-    pagedraw::text (g, top == leftLaneTop ? "L" : "R", { 770.0f, (float) ((int) (top + 38.0f) - 10), 40.0f, 20.0f },
-                    15.0f, true, juce::Justification::centred);
+    texts.draw (g, top == leftLaneTop ? "L" : "R", { 770.0f, (float) ((int) (top + 38.0f) - 10), 40.0f, 20.0f },
+                    15.0f, true, juce::Justification::centred, ink.withAlpha (0.45f));
 
     g.setColour (frame);
     g.drawRoundedRectangle (97.5f, top - 0.5f, 665.0f, 77.0f, 2.0f, 1.0f);
@@ -293,8 +290,7 @@ void LevelsPage::paintReadouts (juce::Graphics& g)
     const auto readings = pagereadings::levelsAt (record, markerActive, playheadSeconds, threshold);
     for (auto& b : readouts (readings, isMeasured(), threshold))
     {
-        g.setColour (ink.withAlpha (0.9f));
-        pagedraw::text (g, b.label, { b.x, 648.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred);
+        texts.draw (g, b.label, { b.x, 648.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred, ink.withAlpha (0.9f));
 
         g.setColour (readoutBox);
         g.fillRoundedRectangle (b.x, 662.0f, b.width, 40.0f, 2.0f);
@@ -302,15 +298,13 @@ void LevelsPage::paintReadouts (juce::Graphics& g)
         g.setColour (b.red ? red : plainBorder);
         g.drawRoundedRectangle (b.x + 0.5f, 662.5f, b.width - 1.0f, 39.0f, 2.0f, b.red ? 1.4f : 1.0f);
 
-        g.setColour (b.red ? readoutRedText : readoutText);
-        pagedraw::text (g, b.value, { b.x, 666.0f, b.width, 30.0f }, b.value.length() < 7 ? 16.0f : 13.0f, false,
-                        juce::Justification::centred);
+        texts.draw (g, b.value, { b.x, 666.0f, b.width, 30.0f }, b.value.length() < 7 ? 16.0f : 13.0f, false,
+                        juce::Justification::centred, b.red ? readoutRedText : readoutText);
 
         if (b.unit.isNotEmpty())
         {
-            g.setColour (readoutText.withAlpha (0.55f));
-            pagedraw::text (g, b.unit, { b.x, 688.0f, b.width - 5.0f, 10.0f }, 8.0f, false,
-                            juce::Justification::centredRight);
+            texts.draw (g, b.unit, { b.x, 688.0f, b.width - 5.0f, 10.0f }, 8.0f, false,
+                            juce::Justification::centredRight, readoutText.withAlpha (0.55f));
         }
     }
 }

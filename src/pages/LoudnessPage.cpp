@@ -58,6 +58,7 @@ void LoudnessPage::zoomed()
 void LoudnessPage::setKeepsLayers (bool shouldKeep)
 {
     chartRegion.setKeeping (shouldKeep);
+    texts.setKeeping (shouldKeep);
     repaint();
 }
 
@@ -195,7 +196,7 @@ void LoudnessPage::paint (juce::Graphics& g)
         paintTarget (g);
     }
 
-    timeaxis::paintTimeLabels (g, shown, 285.0f);
+    timeaxis::paintTimeLabels (g, shown, 285.0f, texts);
 
     g.setColour (frame);
     g.drawRoundedRectangle (97.5f, 111.5f, 665.0f, 171.0f, 2.0f, 1.0f);
@@ -206,12 +207,10 @@ void LoudnessPage::paint (juce::Graphics& g)
 
     paintReadouts (g, readings);
 
-    g.setColour (ink.withAlpha (0.8f));
-    pagedraw::text (g, "TARGET", { 729.0f, 364.0f, 80.0f, 12.0f }, 10.0f, false, juce::Justification::centred);
+    texts.draw (g, "TARGET", { 729.0f, 364.0f, 80.0f, 12.0f }, 10.0f, false, juce::Justification::centred, ink.withAlpha (0.8f));
 
-    g.setColour (ink.withAlpha (0.55f));
-    pagedraw::text (g, markerActive ? "reading at the playhead" : "MOMENTARY and SHORT-TERM show the value at the end",
-                    { 430.0f, 468.0f, 270.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight);
+    texts.draw (g, markerActive ? "reading at the playhead" : "MOMENTARY and SHORT-TERM show the value at the end",
+                    { 430.0f, 468.0f, 270.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight, ink.withAlpha (0.55f));
 }
 
 bool LoudnessPage::hasData() const noexcept
@@ -241,13 +240,11 @@ void LoudnessPage::paintGridLines (juce::Graphics& g, bool onPaper)
 void LoudnessPage::paintGridLabels (juce::Graphics& g)
 {
     // Beside the chart, so they do not meet the lines.
-    g.setColour (ink.withAlpha (0.6f));
     for (int level = -12; level >= -48; level -= 12)
-        pagedraw::text (g, juce::String (level), { 64.0f, (float) (int) loudnessToY (level) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
-                        juce::Justification::centredRight);
+        texts.draw (g, juce::String (level), { 64.0f, (float) (int) loudnessToY (level) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
+                    juce::Justification::centredRight, ink.withAlpha (0.6f));
 
-    g.setColour (ink.withAlpha (0.45f));
-    pagedraw::text (g, "LUFS", { 52.0f, 100.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight);
+    texts.draw (g, "LUFS", { 52.0f, 100.0f, 40.0f, 10.0f }, 7.5f, false, juce::Justification::centredRight, ink.withAlpha (0.45f));
 }
 
 void LoudnessPage::paintTraces (juce::Graphics& g)
@@ -278,8 +275,7 @@ void LoudnessPage::paintMarks (juce::Graphics& g, const pagereadings::Loudness& 
         const auto y = (float) (int) loudnessToY (readings.integrated);
         g.setColour (integratedBlue.withAlpha (0.85f));
         g.fillRect (chart.getX(), y, chart.getWidth(), 1.0f);
-        g.setColour (integratedBlue);
-        pagedraw::text (g, "INTEGRATED", { 105.0f, y - 11.0f, 70.0f, 11.0f }, 8.5f, true, juce::Justification::centredLeft);
+        texts.draw (g, "INTEGRATED", { 105.0f, y - 11.0f, 70.0f, 11.0f }, 8.5f, true, juce::Justification::centredLeft, integratedBlue);
     }
 
     if (lit[truePeak])
@@ -353,9 +349,8 @@ void LoudnessPage::paintTarget (juce::Graphics& g)
     const auto y = (float) (int) loudnessToY (target);
     g.setColour (red.withAlpha (0.8f));
     g.fillRect (chart.getX(), y, chart.getWidth(), 1.0f);
-    g.setColour (red);
-    pagedraw::text (g, "TARGET " + meterrules::oneDecimal (target), { 704.0f, y - 11.0f, 54.0f, 11.0f }, 8.5f, true,
-                    juce::Justification::centredRight);
+    texts.draw (g, "TARGET " + meterrules::oneDecimal (target), { 704.0f, y - 11.0f, 54.0f, 11.0f }, 8.5f, true,
+                    juce::Justification::centredRight, red);
 }
 
 void LoudnessPage::paintScrollBar (juce::Graphics& g)
@@ -374,8 +369,7 @@ void LoudnessPage::paintZoomButton (juce::Graphics& g, float x, const juce::Stri
     const juce::Rectangle<float> button { x, zoomTop, 17.0f, 16.0f };
     g.setColour (enabled ? zoomEnabled : zoomDisabled);
     g.fillRoundedRectangle (button, 3.0f);
-    g.setColour (enabled ? zoomGlyph : zoomGlyphDisabled);
-    pagedraw::text (g, glyph, button, 12.0f, true, juce::Justification::centred);
+    texts.draw (g, glyph, button, 12.0f, true, juce::Justification::centred, enabled ? zoomGlyph : zoomGlyphDisabled);
 }
 
 void LoudnessPage::paintReadouts (juce::Graphics& g, const pagereadings::Loudness& readings)
@@ -383,8 +377,7 @@ void LoudnessPage::paintReadouts (juce::Graphics& g, const pagereadings::Loudnes
     const auto measured = record != nullptr && record->measured;
     for (auto& b : readouts (readings, lit, measured, target, threshold))
     {
-        g.setColour (ink.withAlpha (b.lit ? 0.9f : 0.6f));
-        pagedraw::text (g, b.label, { b.x, 366.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred);
+        texts.draw (g, b.label, { b.x, 366.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred, ink.withAlpha (b.lit ? 0.9f : 0.6f));
 
         g.setColour (readoutBox);
         g.fillRoundedRectangle (b.x, readoutTop, b.width, 44.0f, 2.0f);
@@ -395,11 +388,9 @@ void LoudnessPage::paintReadouts (juce::Graphics& g, const pagereadings::Loudnes
         g.setColour (b.lit ? b.colour : b.colour.withAlpha (0.22f));
         g.fillRoundedRectangle (b.x + 3.0f, 383.0f, b.width - 6.0f, 3.0f, 1.5f);
 
-        g.setColour (b.red ? readoutRedText : readoutText);
-        pagedraw::text (g, b.value, { b.x, 386.0f, b.width, 32.0f }, b.large ? 26.0f : 16.0f, b.large,
-                        juce::Justification::centred);
+        texts.draw (g, b.value, { b.x, 386.0f, b.width, 32.0f }, b.large ? 26.0f : 16.0f, b.large,
+                        juce::Justification::centred, b.red ? readoutRedText : readoutText);
 
-        g.setColour (readoutText.withAlpha ((juce::uint8) 0x8c));
-        pagedraw::text (g, b.unit, { b.x, 410.0f, b.width - 5.0f, 10.0f }, 8.0f, false, juce::Justification::centredRight);
+        texts.draw (g, b.unit, { b.x, 410.0f, b.width - 5.0f, 10.0f }, 8.0f, false, juce::Justification::centredRight, readoutText.withAlpha ((juce::uint8) 0x8c));
     }
 }

@@ -55,7 +55,7 @@ juce::Point<float> StereoImageScope::pointFor (float l, float r) noexcept
     return { 194.0f + (r - l) * 0.5f * 60.0f, 530.0f - (l + r) * 0.5f * 60.0f };
 }
 
-void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing)
+void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing, KeptTexts& texts)
 {
     // The paper and the picture change only with the record; kept apart for each mode.
     (playing ? playingPicture : stoppedPicture).paint (g, scale, square, 2.0f, paper, {}, [this, playing] (juce::Graphics& pg)
@@ -68,7 +68,7 @@ void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing)
     pagedraw::InDesignUnits units (g, scale);
     if (playing)
         paintOverlay (g);
-    paintGuidesAndKey (g, playing);
+    paintGuidesAndKey (g, playing, texts);
 }
 
 void StereoImageScope::setKeepsPicture (bool shouldKeep) noexcept
@@ -110,17 +110,17 @@ void StereoImageScope::paintOverlay (juce::Graphics& g)
     }
 }
 
-void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing)
+void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing, KeptTexts& texts)
 {
     g.setColour (ink.withAlpha ((juce::uint8) 0x2e));
     g.drawEllipse (136.0f, 472.0f, 116.0f, 116.0f, 0.8f);
     g.fillRect (194.0f, 472.0f, 1.0f, 116.0f);
     g.fillRect (136.0f, 530.0f, 116.0f, 1.0f);
 
-    g.setColour (ink.withAlpha ((juce::uint8) 0x8c));
-    pagedraw::text (g, "M", { 186.0f, 472.0f, 16.0f, 10.0f }, 8.0f, true, juce::Justification::centred);
-    pagedraw::text (g, "L", { 136.0f, 524.0f, 12.0f, 12.0f }, 8.0f, true, juce::Justification::centred);
-    pagedraw::text (g, "R", { 240.0f, 524.0f, 12.0f, 12.0f }, 8.0f, true, juce::Justification::centred);
+    const auto marks = ink.withAlpha ((juce::uint8) 0x8c);
+    texts.draw (g, "M", { 186.0f, 472.0f, 16.0f, 10.0f }, 8.0f, true, juce::Justification::centred, marks);
+    texts.draw (g, "L", { 136.0f, 524.0f, 12.0f, 12.0f }, 8.0f, true, juce::Justification::centred, marks);
+    texts.draw (g, "R", { 240.0f, 524.0f, 12.0f, 12.0f }, 8.0f, true, juce::Justification::centred, marks);
 
     g.setColour (frame);
     g.drawRoundedRectangle (133.5f, 469.5f, 121.0f, 121.0f, 2.0f, 1.0f);
@@ -129,14 +129,13 @@ void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing)
     {
         const auto y = 482.0f + 18.0f * (float) i;
         const auto warning = i == 4;
-        g.setColour (warning ? red.withAlpha ((juce::uint8) 0xd9) : ink.withAlpha ((juce::uint8) 0xbf));
-        pagedraw::text (g, keyRows[i].shape, { 280.0f, y, 196.0f, 13.0f }, 9.5f, warning, juce::Justification::centredLeft);
-        g.setColour (warning ? red.withAlpha ((juce::uint8) 0xd9) : ink.withAlpha ((juce::uint8) 0x99));
-        pagedraw::text (g, keyRows[i].meaning, { 476.0f, y, 250.0f, 13.0f }, 9.5f, false, juce::Justification::centredLeft);
+        texts.draw (g, keyRows[i].shape, { 280.0f, y, 196.0f, 13.0f }, 9.5f, warning, juce::Justification::centredLeft,
+                    warning ? red.withAlpha ((juce::uint8) 0xd9) : ink.withAlpha ((juce::uint8) 0xbf));
+        texts.draw (g, keyRows[i].meaning, { 476.0f, y, 250.0f, 13.0f }, 9.5f, false, juce::Justification::centredLeft,
+                    warning ? red.withAlpha ((juce::uint8) 0xd9) : ink.withAlpha ((juce::uint8) 0x99));
     }
 
-    g.setColour (ink.withAlpha ((juce::uint8) 0x80));
-    pagedraw::text (g, playing ? "Playing: the part of the track under the playhead."
-                               : "Stopped: every moment of the whole track, drawn on top of itself.",
-                    { 280.0f, 576.0f, 446.0f, 12.0f }, 9.0f, false, juce::Justification::centredLeft);
+    texts.draw (g, playing ? "Playing: the part of the track under the playhead."
+                           : "Stopped: every moment of the whole track, drawn on top of itself.",
+                { 280.0f, 576.0f, 446.0f, 12.0f }, 9.0f, false, juce::Justification::centredLeft, ink.withAlpha ((juce::uint8) 0x80));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/FileMeasurement.h"
 #include "pages/KeptRegion.h"
+#include "pages/KeptTexts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -28,7 +29,7 @@ public:
     bool isPlaying (bool markerActive) const noexcept { return markerActive && ! left.empty(); }
 
     // `g` is in the page's own pixels; `scale` takes design units to them.
-    void paint (juce::Graphics&, float scale, bool playing);
+    void paint (juce::Graphics&, float scale, bool playing, KeptTexts&);
 
     // Off: every paint draws every cell again (the plain way the kept picture must look like).
     void setKeepsPicture (bool shouldKeep) noexcept;
@@ -46,7 +47,7 @@ private:
     // Every non-empty cell as one rectangle, clipped to the square.
     void paintCells (juce::Graphics&, bool playing) const;
     void paintOverlay (juce::Graphics&);
-    void paintGuidesAndKey (juce::Graphics&, bool playing);
+    void paintGuidesAndKey (juce::Graphics&, bool playing, KeptTexts&);
 
     KeptRegion stoppedPicture, playingPicture;
     const FileMeasurement* record = nullptr;

@@ -2,7 +2,6 @@
 
 #include "engine/MeterRules.h"
 #include "pages/PageColours.h"
-#include "pages/PageDrawing.h"
 
 #include <cmath>
 
@@ -70,15 +69,14 @@ namespace timeaxis
         return { (float) ((int) (plotLeft + (float) i * 83.0f) - 24), top, 48.0f, 11.0f };
     }
 
-    void paintTimeLabels (juce::Graphics& g, Visible v, float top)
+    void paintTimeLabels (juce::Graphics& g, Visible v, float top, KeptTexts& texts)
     {
-        g.setColour (pagecolours::ink.withAlpha (0.55f));
         for (int i = 0; i <= 8; ++i)
         {
             const auto justification = i == 0 ? juce::Justification::centredLeft
                                      : i == 8 ? juce::Justification::centredRight
                                               : juce::Justification::centred;
-            pagedraw::text (g, labelText (i, v), labelBox (i, top), 8.0f, false, justification);
+            texts.draw (g, labelText (i, v), labelBox (i, top), 8.0f, false, justification, pagecolours::ink.withAlpha (0.55f));
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/KeptTexts.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
@@ -53,7 +55,7 @@ namespace timeaxis
     int currentEntry (int count, int numEntries) noexcept;
 
     // The nine labels under a plot, their box tops at `top`; "0:00" throughout when nothing is shown.
-    void paintTimeLabels (juce::Graphics&, Visible, float top);
+    void paintTimeLabels (juce::Graphics&, Visible, float top, KeptTexts&);
 
     // The text of label i (0 … 8) and its box.
     juce::String labelText (int i, Visible);

@@ -2,6 +2,7 @@
 
 #include "engine/FileMeasurement.h"
 #include "engine/MeterRules.h"
+#include "pages/KeptTexts.h"
 #include "pages/TimeAxis.h"
 #include "pages/TimeView.h"
 
@@ -55,6 +56,7 @@ protected:
     double playheadSeconds = 0.0;
     bool markerActive = false;
     TimeView view;
+    KeptTexts texts;
 
 private:
     void viewChanged();

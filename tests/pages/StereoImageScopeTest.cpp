@@ -79,15 +79,17 @@ TEST (StereoImageScope, KeptPictureLooksTheSameAsDrawingEveryCell)
             const auto render = [&] (bool keep, juce::Point<int> offset)
             {
                 StereoImageScope scope;
+                KeptTexts texts;
                 scope.setRecord (&record);
                 scope.setKeepsPicture (keep);
+                texts.setKeeping (keep);
                 juce::Image image (juce::Image::ARGB, (int) (300 * scale) + 4, (int) (620 * scale) + 4, true, juce::SoftwareImageType());
                 for (int paints = keep ? 2 : 1; --paints >= 0;)    // a second paint uses the kept picture
                 {
                     juce::Graphics g (image);
                     g.fillAll (juce::Colour (0xffe4e0da));
                     g.setOrigin (offset);
-                    scope.paint (g, scale, playing);
+                    scope.paint (g, scale, playing, texts);
                 }
                 return image;
             };
