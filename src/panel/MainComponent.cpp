@@ -130,9 +130,9 @@ void MainComponent::configureChildren()
 
     styleValueBox (fileNameLabel, juce::Justification::centredLeft);
 
-    // The transport drives the playhead, which is not part of this panel's code yet.
     speedBox.addItemList ({ "1x", "4x", "16x" }, 1);
     speedBox.setSelectedId (1, juce::dontSendNotification);
+    wirePagesAndTransport();
 
     targetKnob.setRange (valuetext::targetKnobMin, valuetext::targetKnobMax, 0.1);
     targetKnob.setDoubleClickReturnValue (true, valuetext::defaultTarget);
@@ -197,6 +197,10 @@ void MainComponent::applyPage()
     if (currentPage != panellayout::filesPage)
         printout.setVisible (false);
 
+    // The marker stays where it is, to be shown on return.
+    if (currentPage == panellayout::filesPage)
+        transport.pause();
+
     refreshValueBoxes();
     layOutChildren();
     repaint();
@@ -245,6 +249,8 @@ void MainComponent::layOutChildren()
 {
     panellayout::placeChildren (placements(), currentPage, uiScale, VintageLookAndFeel::plainFont);
     sectionPanels = panellayout::sectionPanels (currentPage);
+    loudnessPage.setScale (uiScale);
+    levelsPage.setScale (uiScale);
 
     printout.setScale (uiScale);
     printout.setBounds (getLocalBounds());
@@ -351,7 +357,7 @@ void MainComponent::fitToScreen()
 }
 
 //==============================================================================
-// Timer: first tick, screen fit, status.
+// Timer: first tick, screen fit, playhead, status.
 
 void MainComponent::timerCallback()
 {
@@ -365,6 +371,10 @@ void MainComponent::timerCallback()
 
     if (fitPending && isShowing() && getWidth() > 0)
         fitToScreen();
+
+    transport.advance (currentPage == panellayout::loudnessPage ? PlayheadTransport::Page::loudness
+                       : currentPage == panellayout::levelsPage ? PlayheadTransport::Page::levels
+                                                                : PlayheadTransport::Page::files);
 
     updateStatus();
 }
@@ -604,10 +614,60 @@ juce::Array<int> MainComponent::selectedRows() const
 void MainComponent::selectFile (int index)
 {
     selectedFileIndex = index;
+    showRecord (measuredFiles.get (index));
+}
 
-    const auto* record = measuredFiles.get (index);
-    // The pages and the playhead take the record here once they are wired in.
+void MainComponent::showRecord (const FileMeasurement* record)
+{
+    // Each starts from the whole file with the marker stopped at 0.
+    transport.setRecord (record);
+    loudnessPage.setRecord (record);
+    levelsPage.setRecord (record);
     fileNameLabel.setText (record != nullptr ? record->fileName : juce::String(), juce::dontSendNotification);
+    updateTransport();
+}
+
+
+//==============================================================================
+// Playhead
+
+void MainComponent::wirePagesAndTransport()
+{
+    // Both pages always show the same stretch of the file.
+    loudnessPage.onViewChanged = [this] (float viewStart, float zoom) { levelsPage.setView (viewStart, zoom); };
+    levelsPage.onViewChanged = [this] (float viewStart, float zoom)
+    {
+        loudnessPage.setView (viewStart, zoom);
+        repaint();
+    };
+    loudnessPage.onChanged = [this] { repaint(); };
+    loudnessPage.onSeek = [this] (double seconds) { transport.seekTo (seconds); };
+    levelsPage.onSeek = [this] (double seconds) { transport.seekTo (seconds); };
+
+    loudnessPage.setTarget (settings.target);
+    loudnessPage.setThreshold (settings.threshold);
+    levelsPage.setThreshold (settings.threshold);
+
+    transport.onChanged = [this] { updateTransport(); };
+    transport.onOverlay = [this] (const float* left, const float* right, int count)
+    {
+        levelsPage.setScopeOverlay (left, right, count);
+    };
+    rewindButton.onClick = [this] { transport.rewind(); };
+    stopButton.onClick = [this] { transport.stop(); };
+    playButton.onClick = [this] { transport.playPause(); };
+    speedBox.onChange = [this] { transport.setSpeedIndex (speedBox.getSelectedItemIndex()); };
+}
+
+void MainComponent::updateTransport()
+{
+    const auto playing = transport.isPlaying();
+    playButton.setToggleState (playing, juce::dontSendNotification);
+    playButton.setKind (playing ? TransportButton::pause : TransportButton::play);
+    playButton.repaint();
+
+    loudnessPage.setPlayhead (transport.getPlayheadSeconds(), transport.isMarkerActive());
+    levelsPage.setPlayhead (transport.getPlayheadSeconds(), transport.isMarkerActive());
 }
 
 //==============================================================================
@@ -631,6 +691,15 @@ void MainComponent::openReport()
 void MainComponent::recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving)
 {
     printout.recordsWillBeRemoved (leaving);
+
+    // The pages and the playhead let go too, also of a record opened by a double-click, whose
+    // row is no longer selected.
+    if (leaving.contains (transport.getRecord()) || leaving.contains (loudnessPage.getRecord())
+        || leaving.contains (levelsPage.getRecord()))
+    {
+        selectedFileIndex = -1;
+        showRecord (nullptr);
+    }
 }
 
 void MainComponent::showHelpWindow()
@@ -660,6 +729,7 @@ void MainComponent::setTarget (double lufs)
     if (targetKnob.getValue() != onKnob)
         targetKnob.setValue (onKnob, juce::dontSendNotification);
 
+    loudnessPage.setTarget (settings.target);
     refreshValueBoxes();
     fileTable.repaint();
 }
@@ -673,6 +743,8 @@ void MainComponent::setThreshold (double dbtp)
     if (thresholdKnob.getValue() != settings.threshold)
         thresholdKnob.setValue (settings.threshold, juce::dontSendNotification);
 
+    loudnessPage.setThreshold (settings.threshold);
+    levelsPage.setThreshold (settings.threshold);
     refreshValueBoxes();
     fileTable.repaint();
 }

@@ -2,9 +2,12 @@
 
 #include "app/AppSettings.h"
 #include "engine/FileMeasurement.h"
+#include "pages/LevelsPage.h"
+#include "pages/LoudnessPage.h"
 #include "panel/HelpWindow.h"
 #include "panel/MeasuredFiles.h"
 #include "panel/PanelLayout.h"
+#include "panel/PlayheadTransport.h"
 #include "reports/OfflinePrintout.h"
 #include "style/ResizeButton.h"
 #include "style/TransportButton.h"
@@ -109,8 +112,9 @@ public:
     juce::Slider& getTargetKnob() { return targetKnob; }
     juce::Slider& getThresholdKnob() { return thresholdKnob; }
     juce::ProgressBar& getProgressBar() { return progressBar; }
-    juce::Component& getLoudnessPage() { return loudnessPage; }
-    juce::Component& getLevelsPage() { return levelsPage; }
+    LoudnessPage& getLoudnessPage() { return loudnessPage; }
+    LevelsPage& getLevelsPage() { return levelsPage; }
+    PlayheadTransport& getTransport() { return transport; }
     juce::Label& getFileNameLabel() { return fileNameLabel; }
     ResizeButton& getResizeButton() { return resizeButton; }
     void showSizeMenu();
@@ -148,6 +152,12 @@ private:
     // Selection.
     void selectFile (int index);
     juce::Array<int> selectedRows() const;
+    // The record the pages and the playhead show, or none.
+    void showRecord (const FileMeasurement*);
+
+    // Playhead.
+    void wirePagesAndTransport();
+    void updateTransport();
 
     void showHelpWindow();
 
@@ -166,8 +176,8 @@ private:
     juce::TextButton helpButton { "Help" };
     juce::TextButton loadButton { "LOAD" }, removeButton { "REMOVE" }, clearAllButton { "CLEAR ALL" };
     juce::TableListBox fileTable { "files", this };
-    // The analysis pages are drawn by their own classes; these hold their place and size.
-    juce::Component loudnessPage, levelsPage;
+    LoudnessPage loudnessPage;
+    LevelsPage levelsPage;
     // Covers the whole panel when shown; holds frozen figures and, for one file, its record.
     OfflinePrintout printout;
     juce::TextButton reportButton { "REPORT" };
@@ -189,6 +199,8 @@ private:
     std::atomic<double> workerProgress { 0.0 };
     std::atomic<double> workerThreshold { AppSettings::defaultThreshold };
     Measurer measurer;
+    // After the records: it lets go of its record and its reader first.
+    PlayheadTransport transport { formatManager };
 
     int currentPage = panellayout::filesPage;
     juce::File settingsFile, appDataFolder;
