@@ -13,9 +13,10 @@ namespace privatedisplay
     class PrivateDisplay
     {
     public:
-        PrivateDisplay()
+        // `screen` is Xvfb's: width x height x depth.
+        explicit PrivateDisplay (const juce::String& screen = "1920x1080x24")
         {
-            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" },
                                 juce::ChildProcess::wantStdOut))
                 return;
             juce::String number;
