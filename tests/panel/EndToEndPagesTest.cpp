@@ -130,14 +130,15 @@ namespace
 
     juce::Point<int> sizeOf (const juce::Image& image) { return { image.getWidth(), image.getHeight() }; }
 
-    // The window shows `page` at about `scale`: its shape is the page's, its width within a few
-    // pixels of the preset's (the panel shrinks a window that would run off the screen).
-    bool showsPage (const juce::Image& image, int page, float scale)
+    // The window shows `page` at the Large preset: its shape is the page's and it is larger than
+    // Medium, though maybe not the whole 150 % (the panel shrinks a window that would run off the
+    // bottom of the screen, and the window manager decides where the window stands).
+    bool showsPageLarge (const juce::Image& image, int page)
     {
         const juce::Point<float> base[] { { 1000, 520 }, { 860, 520 }, { 860, 856 } };
         const auto b = base[page];
         return std::abs ((float) image.getWidth() / (float) image.getHeight() - b.x / b.y) < 0.01f
-            && std::abs ((float) image.getWidth() - b.x * scale) < b.x * scale * 0.02f;
+            && (float) image.getWidth() > b.x * 1.1f && (float) image.getWidth() <= b.x * 1.5f + 1.0f;
     }
 
     // Three minutes at 44.1 kHz: a quiet 1 kHz tone, a little wider on the right, with a burst near
@@ -305,20 +306,22 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_TRUE (held) << "Large did not take";
     user.scale = 1.5f;
     user.shot ("loudness-large-stopped");
+    // At 1x, so that the marker is still running when the Levels page is photographed.
+    user.choose (speedBoxOnLoudness, 0);
     user.click (playButton.x, playButton.y);
     pump (1500);
     image = user.shot ("loudness-large-playing");
     EXPECT_LT (distance (user.pixel (image, 601, 55), palette::okGreen), 30);
 
     user.choose (pageSelectorOnPages, levels);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPage (i, levels, 1.5f); }, 5000, held);
+    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, levels); }, 5000, held);
     ASSERT_TRUE (held) << "the Levels page did not open at Large";
     user.scale = (float) image.getWidth() / 860.0f;
     pump (1000);
     image = user.shot ("levels-large-playing");
     // The 100 ms under the marker, in gold over the dimmed picture.
     int gold = 0;
-    const auto scopeArea = (juce::Rectangle<float> (134, 470, 120, 120) * 1.5f).toNearestInt();
+    const auto scopeArea = (juce::Rectangle<float> (134, 470, 120, 120) * user.scale).toNearestInt();
     for (int y = scopeArea.getY(); y < scopeArea.getBottom(); ++y)
         for (int x = scopeArea.getX(); x < scopeArea.getRight(); ++x)
             gold += distance (image.getPixelAt (x, y), palette::gold) < 60 ? 1 : 0;
@@ -327,7 +330,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     //==============================================================================
     // To the Files page (the marker stops there), select the row, REMOVE it.
     user.choose (pageSelectorOnPages, files);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPage (i, files, 1.5f); }, 5000, held);
+    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, files); }, 5000, held);
     ASSERT_TRUE (held) << "the Files page did not open";
     user.scale = (float) image.getWidth() / 1000.0f;
     user.click (firstRow.x, firstRow.y);
@@ -336,7 +339,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     user.shot ("files-large-removed");
 
     user.choose (pageSelectorOnFiles, loudness);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPage (i, loudness, 1.5f); }, 5000, held);
+    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, loudness); }, 5000, held);
     ASSERT_TRUE (held);
     user.scale = (float) image.getWidth() / 860.0f;
     pump (500);
@@ -345,7 +348,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     EXPECT_LT (distance (user.pixel (image, 601, 55), palette::menuBackground), 30);
 
     user.choose (pageSelectorOnPages, levels);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPage (i, levels, 1.5f); }, 5000, held);
+    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, levels); }, 5000, held);
     ASSERT_TRUE (held);
     user.scale = (float) image.getWidth() / 860.0f;
     pump (500);

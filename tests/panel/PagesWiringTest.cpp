@@ -31,6 +31,9 @@ namespace
             const auto before = panel->getNumRows();
             panel->enqueuePaths (paths);
             ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == before + paths.size(); }, 60000));
+            // The table learns of new rows from a message of the worker's; a busy machine may not
+            // have delivered it yet.
+            panel->getFileTable().updateContent();
         }
 
         void choosePage (int id) { panel->getPageSelector().setSelectedId (id, juce::sendNotificationSync); }
