@@ -187,9 +187,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_TRUE (display.startWindowManager());
 
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
-                              "DISPLAY=" + display.getName(),
-                              juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    ASSERT_TRUE (app.start (display.applicationCommand (home.get()), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
     const auto window = display.waitForWindow ("^Tonnika Offline$");

@@ -65,6 +65,14 @@ namespace privatedisplay
                        .upToFirstOccurrenceOf ("\n", false, false);
         }
 
+        // The command that starts the application on this display with `home` as its HOME, so
+        // that it never touches the real user's settings.
+        juce::StringArray applicationCommand (const juce::File& home) const
+        {
+            return { "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.getFullPathName(), "DISPLAY=" + name,
+                     juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" };
+        }
+
         juce::Image screenshotOf (const juce::String& windowId, const juce::File& png) const
         {
             png.deleteFile();
