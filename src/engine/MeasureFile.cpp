@@ -1,6 +1,7 @@
 #include "engine/MeasureFile.h"
 
 #include "engine/MeterEngine.h"
+#include "engine/MeterRules.h"
 #include "engine/OpenedAudioFile.h"
 
 #include <algorithm>
@@ -33,14 +34,6 @@ namespace
     // The opening of a file that has to be counted first shows as the first half of the progress;
     // measuring fills the rest from wherever the opening left it, so the fraction never goes back.
     constexpr double openingShare = 0.5;
-
-    float largestEntry (const juce::Array<float>& history)
-    {
-        auto largest = (float) FileMeasurement::missingLevel;
-        for (auto v : history)
-            largest = std::max (largest, v);
-        return largest;
-    }
 
     // A record that knows only which file it is: where every outcome starts.
     FileMeasurement recordFor (const juce::String& path)
@@ -192,8 +185,8 @@ namespace
         record.rangeHighLufs = readings.rangeHighLufs;
         record.truePeakLeftDbtp = readings.truePeakLeftDbtp;
         record.truePeakRightDbtp = record.isMono ? readings.truePeakLeftDbtp : readings.truePeakRightDbtp;
-        record.samplePeakMaxDbfs = std::max (largestEntry (record.samplePeakLeftHistory),
-                                             largestEntry (record.samplePeakRightHistory));
+        record.samplePeakMaxDbfs = std::max (meterrules::largestLevel (record.samplePeakLeftHistory),
+                                             meterrules::largestLevel (record.samplePeakRightHistory));
 
         if (channels == 2)
         {

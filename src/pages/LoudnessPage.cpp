@@ -10,11 +10,11 @@ using namespace pagecolours;
 namespace
 {
     const juce::Colour momentaryBlue { 0xff93b4c8 };
-    const juce::Colour shortTermBlue { 0xff3e6e8e };
-    const juce::Colour integratedBlue { 0xff1f4258 };
-    const juce::Colour rangeGreen { 0xff6f8f6a };
+    const juce::Colour shortTermBlue = palette::shortTermBlue;
+    const juce::Colour integratedBlue = palette::integratedBlue;
+    const juce::Colour rangeGreen = palette::rangeGreen;
     const juce::Colour majorGrid { 0xffb9c3c9 };
-    const juce::Colour minorGrid { 0xffd9d5cb };
+    const juce::Colour minorGrid = palette::gridGrey;
     const juce::Colour verticalGrid { 0xffe1ddd3 };
     const juce::Colour scrollTrack { 0xff1a1a1a };
     const juce::Colour scrollThumb { 0x8c4a7a9a };

@@ -8,14 +8,14 @@
 // frames and the dark readout boxes.
 namespace pagecolours
 {
-    inline const juce::Colour paper     { 0xffefebe1 };
-    inline const juce::Colour ink       { 0xff2a2820 };
-    inline const juce::Colour red       { 0xffb8352a };
+    inline const juce::Colour paper = palette::chartPaper;
+    inline const juce::Colour ink = palette::ink;
+    inline const juce::Colour red = palette::warningRed;
     inline const juce::Colour frame     { 0xff6e6a62 };
-    inline const juce::Colour readoutBox { 0xff2d2d2d };
+    inline const juce::Colour readoutBox = palette::readoutBox;
     inline const juce::Colour readoutText = palette::cream;
     inline const juce::Colour readoutRedText { 0xffe06a5e };
     inline const juce::Colour plainBorder = palette::outlineGrey;
     inline const juce::Colour gold = palette::gold;
-    inline const juce::Colour peakBlue  { 0xff4a7a9a };
+    inline const juce::Colour peakBlue = palette::peakBlue;
 }

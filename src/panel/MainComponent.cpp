@@ -4,6 +4,7 @@
 #include "engine/MeasureFile.h"
 #include "panel/FileTableCells.h"
 #include "panel/PanelPainter.h"
+#include "panel/ScreenFit.h"
 #include "panel/SerialNumber.h"
 #include "panel/StartFolder.h"
 #include "panel/StatusText.h"
@@ -16,9 +17,9 @@ namespace
 {
     using panelpaint::ink;
     using panelpaint::steelBlue;
-    const juce::Colour actionGreen { 0xff4a7a3a };
-    const juce::Colour boxBackground { 0xff2d2d2d };
-    const juce::Colour tableRed { 0xffb8352a };
+    const juce::Colour actionGreen = palette::actionGreen;
+    const juce::Colour boxBackground = palette::readoutBox;
+    const juce::Colour tableRed = palette::warningRed;
 
     ReportPage reportPageFor (int page)
     {
@@ -299,47 +300,10 @@ void MainComponent::showSizeMenu()
                         });
 }
 
-const juce::Displays::Display* MainComponent::findDisplay() const
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto bounds = getScreenBounds();
-    const juce::Displays::Display* best = nullptr;
-    int bestArea = 0;
-    for (auto& d : displays.displays)
-    {
-        const auto overlap = d.totalArea.getIntersection (bounds);
-        if (overlap.getWidth() * overlap.getHeight() > bestArea)
-        {
-            bestArea = overlap.getWidth() * overlap.getHeight();
-            best = &d;
-        }
-    }
-    return best != nullptr ? best : displays.getPrimaryDisplay();
-}
-
-juce::Point<double> MainComponent::coordinateFactors (const juce::Displays::Display& display) const
-{
-    const auto onScreen = localAreaToGlobal (getLocalBounds());
-    return { windowscale::coordinateFactor (onScreen.getWidth(), getWidth(), display.scale),
-             windowscale::coordinateFactor (onScreen.getHeight(), getHeight(), display.scale) };
-}
-
 void MainComponent::setWindowScale (float preset)
 {
     requestedScale = preset;
-    const auto base = panellayout::baseSize (currentPage);
-
-    juce::Point<int> size;
-    if (auto* display = findDisplay())
-    {
-        const auto f = coordinateFactors (*display);
-        size = windowscale::presetSize (base, preset, display->userArea, f.x, f.y);
-    }
-    else
-    {
-        size = windowscale::presetSizeWithoutDisplay (base, preset);
-    }
-
+    const auto size = screenfit::presetSize (*this, panellayout::baseSize (currentPage), preset);
     setSize (size.x, size.y);
     fitPending = true;
 }
@@ -347,12 +311,7 @@ void MainComponent::setWindowScale (float preset)
 void MainComponent::fitToScreen()
 {
     fitPending = false;
-    auto* display = findDisplay();
-    if (display == nullptr)
-        return;
-
-    const auto f = coordinateFactors (*display);
-    if (auto size = windowscale::fittedSize ({ getWidth(), getHeight() }, getScreenPosition(), display->userArea, f.x, f.y))
+    if (auto size = screenfit::fittedSize (*this))
         setSize (size->x, size->y);
 }
 

@@ -138,8 +138,6 @@ private:
     std::vector<panellayout::Placement> placements();
 
     // Size presets.
-    const juce::Displays::Display* findDisplay() const;
-    juce::Point<double> coordinateFactors (const juce::Displays::Display&) const;
     void fitToScreen();
 
     // Queue.

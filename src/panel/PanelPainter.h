@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelLayout.h"
+#include "style/Palette.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,9 +13,9 @@ namespace panelpaint
 {
     // The panel's paper colour and its ink (text drawn straight onto the paper).
     inline const juce::Colour paper { 0xffe4e0da };
-    inline const juce::Colour ink { 0xff2a2820 };
+    inline const juce::Colour ink = palette::ink;
     // Section edges and captions, the name plate, the progress bar.
-    inline const juce::Colour steelBlue { 0xff4a7a9a };
+    inline const juce::Colour steelBlue = palette::peakBlue;
 
     // Draws the whole panel for `page` into a context already scaled to base units.
     void paintPanel (juce::Graphics&, int page, const std::vector<panellayout::Caption>& sectionPanels);

@@ -21,4 +21,19 @@ namespace palette
     inline const juce::Colour outlineGrey      { 0xff555555 };
     inline const juce::Colour nearBlack        { 0xff1a1a1a };
     inline const juce::Colour plate            { 0xffd8d4cc };
+
+    // Ink and paper of the charts, the report sheet and the panel's own lettering.
+    inline const juce::Colour ink              { 0xff2a2820 };
+    inline const juce::Colour chartPaper       { 0xffefebe1 };
+    inline const juce::Colour gridGrey         { 0xffd9d5cb };
+    inline const juce::Colour readoutBox       { 0xff2d2d2d };
+    // What breaks a delivery rule, wherever it is shown.
+    inline const juce::Colour warningRed       { 0xffb8352a };
+    // The action buttons (LOAD, REPORT, PRINT OUT, PNG, ...).
+    inline const juce::Colour actionGreen      { 0xff4a7a3a };
+    // The measurement's own colours, the same on the pages and in the reports.
+    inline const juce::Colour peakBlue         { 0xff4a7a9a };
+    inline const juce::Colour shortTermBlue    { 0xff3e6e8e };
+    inline const juce::Colour integratedBlue   { 0xff1f4258 };
+    inline const juce::Colour rangeGreen       { 0xff6f8f6a };
 }

@@ -13,7 +13,7 @@ VintageRotarySlider::VintageRotarySlider()
     setTextBoxStyle (TextBoxBelow, false, 72, 16);
     setColour (textBoxOutlineColourId, palette::outlineGrey);
     setColour (textBoxTextColourId, palette::cream);
-    setColour (textBoxBackgroundColourId, juce::Colour (0xff2d2d2d));
+    setColour (textBoxBackgroundColourId, palette::readoutBox);
     setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 }
 

@@ -143,9 +143,11 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
 
     const auto loudnessPng = filesIn (printouts, ".png")[0];
     const auto loudnessText = filesIn (printouts, ".txt")[0];
-    EXPECT_TRUE (loudnessPng.getFileName().matchesWildcard ("Tonnika Offline Full report ????-??-?? ??????.png", false))
+    // "????-??-?? ??????", written so that no "??-" reads as a trigraph.
+    const juce::String stamp ("????" "-??" "-??" " ??????");
+    EXPECT_TRUE (loudnessPng.getFileName().matchesWildcard ("Tonnika Offline Full report " + stamp + ".png", false))
         << loudnessPng.getFileName();
-    EXPECT_TRUE (loudnessText.getFileName().matchesWildcard ("Tonnika Offline Full report ????-??-?? ??????.txt", false))
+    EXPECT_TRUE (loudnessText.getFileName().matchesWildcard ("Tonnika Offline Full report " + stamp + ".txt", false))
         << loudnessText.getFileName();
     const auto picture = juce::ImageFileFormat::loadFrom (loudnessPng);
     EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 2160, 1380));
@@ -187,8 +189,12 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     EXPECT_TRUE (rows[heading + 2].startsWith ("two.wav ")) << rows[heading + 2];
     EXPECT_EQ (rows[heading + 3], "");
     for (auto& f : filesIn (printouts, ".png"))
+    {
         if (f.getFileName().startsWith ("Tonnika Offline Delivery check "))
+        {
             EXPECT_EQ (juce::ImageFileFormat::loadFrom (f).getBounds(), juce::Rectangle<int> (0, 0, 2160, 1380));
+        }
+    }
 
     // Every save opened the printouts folder.
     auto openedFolders = juce::StringArray::fromLines (opened.loadFileAsString().trim());

@@ -18,11 +18,23 @@ namespace testaudio
 
     TempFolder::TempFolder (const juce::String& prefix) : folder (createUniqueTempFolder (prefix)) {}
 
+    // Read-only parts are made writable so they can go; links are not followed, since a test
+    // may leave one that loops back into its own folder.
+    static void makeWritable (const juce::File& f)
+    {
+        if (f.isSymbolicLink())
+            return;
+        f.setReadOnly (false);
+        if (f.isDirectory())
+            for (auto& child : f.findChildFiles (juce::File::findFilesAndDirectories, false))
+                makeWritable (child);
+    }
+
     TempFolder::~TempFolder()
     {
         if (folder == juce::File())
             return;
-        folder.setReadOnly (false, true);
+        makeWritable (folder);
         folder.deleteRecursively();
     }
 

@@ -283,14 +283,8 @@ TEST_F (MeasureTool, FoldersAreWalkedInOrderWithoutLoops)
     }
     album.getChildFile ("notes.txt").replaceWithText ("not audio");
     album.getChildFile ("empty").createDirectory();
-    // The links go before the folder does: removing the folder must not walk round the loop.
-    struct Links
-    {
-        juce::File loop, secondWay;
-        ~Links() { loop.deleteFile(); secondWay.deleteFile(); }
-    } links { album.getChildFile ("b/up"), album.getChildFile ("c-link") };
-    ASSERT_TRUE (album.createSymbolicLink (links.loop, true));
-    ASSERT_TRUE (album.getChildFile ("b").createSymbolicLink (links.secondWay, true));
+    ASSERT_TRUE (album.createSymbolicLink (album.getChildFile ("b/up"), true));                // a loop
+    ASSERT_TRUE (album.getChildFile ("b").createSymbolicLink (album.getChildFile ("c-link"), true)); // a second way in
 
     const juce::StringArray expected { "album/2 two.wav", "album/10 ten.wav", "album/b/1.wav", "album/Upper.WAV", "tone.wav" };
     for (auto arguments : { "album tone.wav", "album/ tone.wav" })
