@@ -75,6 +75,25 @@ namespace
             pump (600);
         }
 
+        // Chooses `item` until the window shows what `holds` looks for. On a busy machine the menu
+        // can open after the click meant for its item, which then lands on the page; Escape closes a
+        // menu left open before the next try.
+        juce::Image chooseUntil (juce::Rectangle<float> box, int item, const std::function<bool (const juce::Image&)>& holds,
+                                 bool& held) const
+        {
+            juce::Image image;
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                choose (box, item);
+                image = waitFor (holds, 5000, held);
+                if (held)
+                    break;
+                display.run ({ "xdotool", "key", "Escape" });
+                pump (500);
+            }
+            return image;
+        }
+
         void shiftWheelUp (float x, float y) const
         {
             moveTo (x, y);
@@ -265,8 +284,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
 
     //==============================================================================
     // Levels, Shift with the wheel twice over the left lane: zoomed about the pointer.
-    user.choose (pageSelectorOnPages, levels);
-    image = user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 856); }, 5000, held);
+    image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 856); }, held);
     ASSERT_TRUE (held) << "the Levels page did not open";
     image = user.shot ("levels-medium-stopped");
     // The burst's true peak went over the threshold at 1:00: a red mark from the lane's top.
@@ -287,8 +305,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     EXPECT_GT (distance (user.pixel (image, 430, 140), palette::gold), 100);
 
     // The Loudness page shows the same stretch: the marker in the same column, the thumb shorter.
-    user.choose (pageSelectorOnPages, loudness);
-    image = user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 520); }, 5000, held);
+    image = user.chooseUntil (pageSelectorOnPages, loudness, [] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 520); }, held);
     ASSERT_TRUE (held);
     image = user.shot ("loudness-medium-zoomed");
     EXPECT_LT (distance (user.pixel (image, (float) marker, 150), palette::gold), 40);
@@ -311,8 +328,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     image = user.shot ("loudness-large-playing");
     EXPECT_LT (distance (user.pixel (image, 601, 55), palette::okGreen), 30);
 
-    user.choose (pageSelectorOnPages, levels);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, levels); }, 5000, held);
+    image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return showsPageLarge (i, levels); }, held);
     ASSERT_TRUE (held) << "the Levels page did not open at Large";
     user.scale = (float) image.getWidth() / 860.0f;
     pump (1000);
@@ -327,8 +343,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
 
     //==============================================================================
     // To the Files page (the marker stops there), select the row, REMOVE it.
-    user.choose (pageSelectorOnPages, files);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, files); }, 5000, held);
+    image = user.chooseUntil (pageSelectorOnPages, files, [] (const juce::Image& i) { return showsPageLarge (i, files); }, held);
     ASSERT_TRUE (held) << "the Files page did not open";
     user.scale = (float) image.getWidth() / 1000.0f;
     user.click (firstRow.x, firstRow.y);
@@ -336,8 +351,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     pump (500);
     user.shot ("files-large-removed");
 
-    user.choose (pageSelectorOnFiles, loudness);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, loudness); }, 5000, held);
+    image = user.chooseUntil (pageSelectorOnFiles, loudness, [] (const juce::Image& i) { return showsPageLarge (i, loudness); }, held);
     ASSERT_TRUE (held);
     user.scale = (float) image.getWidth() / 860.0f;
     pump (500);
@@ -345,8 +359,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     EXPECT_EQ (user.bluePixels (image, chart), 0) << "the Loudness page still shows the removed file";
     EXPECT_LT (distance (user.pixel (image, 601, 55), palette::menuBackground), 30);
 
-    user.choose (pageSelectorOnPages, levels);
-    image = user.waitFor ([] (const juce::Image& i) { return showsPageLarge (i, levels); }, 5000, held);
+    image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return showsPageLarge (i, levels); }, held);
     ASSERT_TRUE (held);
     user.scale = (float) image.getWidth() / 860.0f;
     pump (500);
