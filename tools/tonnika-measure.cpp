@@ -2,6 +2,7 @@
 // `tonnika-measure --help` explains the options, the outputs and the exit statuses.
 
 #include "engine/AudioFormats.h"
+#include "engine/MeterRules.h"
 #include "measure/AlbumMeasurement.h"
 #include "measure/InputFiles.h"
 #include "measure/MeasureBatch.h"
@@ -62,7 +63,7 @@ namespace
 
             const auto verdict = measureoutput::verdict (result, delivery);
             anyFailed = anyFailed || verdict == "FAILED";
-            anyChecked = anyChecked || verdict == "CHECK";
+            anyChecked = anyChecked || verdict == meterrules::deliveryWord (false);
         }
 
         void end()

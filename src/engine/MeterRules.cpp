@@ -29,11 +29,16 @@ namespace meterrules
         return std::max (record.truePeakLeftDbtp, record.truePeakRightDbtp);
     }
 
-    double largestLevel (const juce::Array<float>& history) noexcept
+    double largestLevel (const juce::Array<float>& history, int count) noexcept
     {
-        auto largest = FileMeasurement::missingLevel;
-        for (auto v : history)
-            largest = std::max (largest, (double) v);
+        if (count < 0 || count > history.size())
+            count = history.size();
+
+        // In single precision, which the compiler can vectorise: the largest float is the same either way.
+        auto largest = (float) FileMeasurement::missingLevel;
+        const auto* entries = history.begin();
+        for (int i = 0; i < count; ++i)
+            largest = entries[i] > largest ? entries[i] : largest;
         return largest;
     }
 
@@ -45,6 +50,11 @@ namespace meterrules
     bool passesDelivery (const FileMeasurement& record, double target, double threshold) noexcept
     {
         return passesDelivery (record.integratedLufs, truePeak (record), target, threshold);
+    }
+
+    const char* deliveryWord (bool passes) noexcept
+    {
+        return passes ? "PASS" : "CHECK";
     }
 
     MonoVerdict monoVerdict (double monoLossLu) noexcept

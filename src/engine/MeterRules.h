@@ -33,13 +33,17 @@ namespace meterrules
     // The larger of the two channels' true peaks.
     double truePeak (const FileMeasurement&) noexcept;
 
-    // The largest entry of a level history; missing (-200) when it is empty.
-    double largestLevel (const juce::Array<float>& history) noexcept;
+    // The largest of the first `count` entries of a level history (all of them when `count` is
+    // negative or past the end); missing (-200) for an empty stretch.
+    double largestLevel (const juce::Array<float>& history, int count = -1) noexcept;
 
     // The delivery check: neither off target nor over the threshold. A file without a loudness
     // reading (digital silence) cannot be off target, so it passes when its peak does.
     bool passesDelivery (double integratedLufs, double truePeakDbtp, double target, double threshold) noexcept;
     bool passesDelivery (const FileMeasurement&, double target, double threshold) noexcept;
+
+    // The delivery check's word: "PASS" or "CHECK".
+    const char* deliveryWord (bool passes) noexcept;
 
     enum class MonoVerdict { holdsUp, thinsOut, collapses };
 

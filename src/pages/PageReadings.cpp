@@ -21,15 +21,7 @@ namespace pagereadings
 
     double peakUpTo (const juce::Array<float>& history, int n)
     {
-        if (n < 0 || n > history.size())
-            n = history.size();
-
-        // In single precision, which the compiler can vectorise: the largest float is the same either way.
-        auto peak = (float) FileMeasurement::missingLevel;
-        const auto* entries = history.begin();
-        for (int i = 0; i < n; ++i)
-            peak = entries[i] > peak ? entries[i] : peak;
-        return peak;
+        return meterrules::largestLevel (history, n);
     }
 
     double highestOverUpTo (const juce::Array<std::pair<double, double>>& overs, double seconds)

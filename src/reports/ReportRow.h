@@ -33,6 +33,9 @@ struct ReportRow
     bool offTarget = false;
     bool overThreshold = false;
 
+    // The delivery check of the moment the row was frozen.
+    bool passesDelivery() const noexcept { return ! offTarget && ! overThreshold; }
+
     // The lowest correlation of a file without a correlation history; anything above 8 reads "--".
     static constexpr double noCorrelation = 9.0;
 };

@@ -139,7 +139,7 @@ namespace reporttable
                 if (row.cancellingSeconds < 60.0)
                     return oneDecimal (row.cancellingSeconds) + " s";
                 return meterrules::minutesSeconds (row.cancellingSeconds);
-            case ColumnKind::verdict:       return row.offTarget || row.overThreshold ? "CHECK" : "PASS";
+            case ColumnKind::verdict:       return meterrules::deliveryWord (row.passesDelivery());
             case ColumnKind::inMono:
                 return juce::String (meterrules::monoWord (row.monoLoss)) + "  -" + oneDecimal (row.monoLoss);
         }
@@ -158,7 +158,7 @@ namespace reporttable
             case ColumnKind::peakLeft:      return meterrules::isFullScale (row.peakLeft);
             case ColumnKind::peakRight:     return meterrules::isFullScale (row.peakRight);
             case ColumnKind::overs:         return row.overs >= 1;
-            case ColumnKind::verdict:       return row.offTarget || row.overThreshold;
+            case ColumnKind::verdict:       return ! row.passesDelivery();
             case ColumnKind::inMono:        return meterrules::monoVerdict (row.monoLoss) == meterrules::MonoVerdict::collapses;
             default:                        return false;
         }

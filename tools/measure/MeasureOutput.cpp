@@ -110,7 +110,7 @@ namespace measureoutput
     {
         if (! r.measured)
             return "FAILED";
-        return meterrules::passesDelivery (r.integratedLufs, r.truePeakDbtp(), d.target, d.threshold) ? "PASS" : "CHECK";
+        return meterrules::deliveryWord (meterrules::passesDelivery (r.integratedLufs, r.truePeakDbtp(), d.target, d.threshold));
     }
 
     std::vector<Column> tableColumns (bool withVerdict)

@@ -4,17 +4,6 @@
 
 #include <algorithm>
 
-namespace
-{
-    float largest (const juce::Array<float>& values)
-    {
-        auto top = MeasureResult::missingLevel;
-        for (auto v : values)
-            top = std::max (top, v);
-        return top;
-    }
-}
-
 MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
 {
     MeasureResult m;
@@ -39,8 +28,9 @@ MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
     // Like the other whole-file figures, only for a file measured to its end.
     if (r.measured)
     {
-        m.maxMomentaryLufs = largest (r.momentaryHistory);
-        m.maxShortTermLufs = largest (r.shortTermHistory);
+        // The largest of floats, in double: narrowing gives it back exactly.
+        m.maxMomentaryLufs = (float) meterrules::largestLevel (r.momentaryHistory);
+        m.maxShortTermLufs = (float) meterrules::largestLevel (r.shortTermHistory);
     }
     m.truePeakOverCount = r.truePeakOvers.size();
     m.monoLossLu = (float) r.monoLossLu;
