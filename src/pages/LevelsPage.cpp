@@ -1,5 +1,6 @@
 #include "pages/LevelsPage.h"
 
+#include "pages/LevelScale.h"
 #include "pages/PageColours.h"
 #include "pages/PageDrawing.h"
 
@@ -48,8 +49,7 @@ void LevelsPage::setScopeOverlay (const float* left, const float* right, int cou
 //==============================================================================
 float LevelsPage::levelToY (double dbfs, float laneTop) noexcept
 {
-    const auto q = (float) ((6.0 - juce::jlimit (-54.0, 6.0, dbfs)) / 60.0);
-    return laneTop + laneHeight * q;
+    return laneTop + laneHeight * levelscale::peakDepth (dbfs);
 }
 
 float LevelsPage::thresholdLabelTop (double dbtp, float laneTop) noexcept

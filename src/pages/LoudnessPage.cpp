@@ -1,5 +1,6 @@
 #include "pages/LoudnessPage.h"
 
+#include "pages/LevelScale.h"
 #include "pages/PageColours.h"
 #include "pages/PageDrawing.h"
 
@@ -71,8 +72,7 @@ void LoudnessPage::setTarget (double lufs)
 //==============================================================================
 float LoudnessPage::loudnessToY (double lufs) noexcept
 {
-    const auto q = (float) ((-4.0 - juce::jlimit (-56.0, -4.0, lufs)) / 52.0);
-    return 112.0f + 170.0f * q;
+    return 112.0f + 170.0f * levelscale::loudnessDepth (lufs);
 }
 
 bool LoudnessPage::toggle (std::array<bool, numReadouts>& flags, Readout r) noexcept
@@ -215,7 +215,7 @@ void LoudnessPage::paint (juce::Graphics& g)
 
 bool LoudnessPage::hasData() const noexcept
 {
-    return record != nullptr && record->measured && ! record->shortTermHistory.isEmpty();
+    return isMeasured() && ! record->shortTermHistory.isEmpty();
 }
 
 void LoudnessPage::paintGridLines (juce::Graphics& g, bool onPaper)
@@ -374,8 +374,7 @@ void LoudnessPage::paintZoomButton (juce::Graphics& g, float x, const juce::Stri
 
 void LoudnessPage::paintReadouts (juce::Graphics& g, const pagereadings::Loudness& readings)
 {
-    const auto measured = record != nullptr && record->measured;
-    for (auto& b : readouts (readings, lit, measured, target, threshold))
+    for (auto& b : readouts (readings, lit, isMeasured(), target, threshold))
     {
         texts.draw (g, b.label, { b.x, 366.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred, ink.withAlpha (b.lit ? 0.9f : 0.6f));
 

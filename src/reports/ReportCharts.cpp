@@ -1,5 +1,6 @@
 #include "reports/ReportCharts.h"
 
+#include "pages/LevelScale.h"
 #include "reports/ReportColours.h"
 #include "style/VintageLookAndFeel.h"
 
@@ -88,7 +89,7 @@ namespace reportcharts
         const auto bx = box.getX(), by = box.getY(), bw = box.getWidth(), bh = box.getHeight();
         const auto y = [=] (double lufs)
         {
-            return by + (float) ((-4.0 - juce::jlimit (-56.0, -4.0, lufs)) / 52.0) * bh;
+            return by + levelscale::loudnessDepth (lufs) * bh;
         };
         const bool full = s.kind == loudnessFullReport;
         const bool summary = s.kind == loudnessSummary;
@@ -197,7 +198,7 @@ namespace reportcharts
             const auto t = by + (float) lane * (b + 6.0f);
             const auto yl = [=] (double level)
             {
-                return t + (float) ((6.0 - juce::jlimit (-54.0, 6.0, level)) / 60.0) * b;
+                return t + levelscale::peakDepth (level) * b;
             };
 
             g.setColour (gridGrey);
