@@ -2,6 +2,20 @@
 
 #include <juce_events/juce_events.h>
 
+namespace
+{
+    // The rows in ascending order, each once, without those outside a list of `size` records.
+    juce::Array<int> listedRows (juce::Array<int> rows, int size)
+    {
+        rows.sort();
+        juce::Array<int> listed;
+        for (auto row : rows)
+            if (juce::isPositiveAndBelow (row, size) && (listed.isEmpty() || listed.getLast() != row))
+                listed.add (row);
+        return listed;
+    }
+}
+
 MeasuredFiles::MeasuredFiles() = default;
 
 MeasuredFiles::~MeasuredFiles()
@@ -78,20 +92,13 @@ void MeasuredFiles::append (std::unique_ptr<FileMeasurement> record)
 //==============================================================================
 void MeasuredFiles::removeRows (const juce::Array<int>& rows)
 {
-    auto sorted = rows;
-    sorted.sort();
-
     juce::OwnedArray<FileMeasurement> leaving;
     {
         const juce::ScopedLock sl (listLock);
+        const auto listed = listedRows (rows, records.size());
         // From the highest row down, so the rows still to go keep their numbers.
-        for (int i = sorted.size(); --i >= 0;)
-        {
-            const auto row = sorted.getUnchecked (i);
-            if ((i + 1 < sorted.size() && sorted.getUnchecked (i + 1) == row) || ! juce::isPositiveAndBelow (row, records.size()))
-                continue;
-            leaving.insert (0, records.removeAndReturn (row));
-        }
+        for (int i = listed.size(); --i >= 0;)
+            leaving.insert (0, records.removeAndReturn (listed.getUnchecked (i)));
     }
     release (leaving);
 }
@@ -150,15 +157,8 @@ juce::Array<const FileMeasurement*> MeasuredFiles::collect (const juce::Array<in
         return found;
     }
 
-    auto sorted = rows;
-    sorted.sort();
-    for (int i = 0; i < sorted.size(); ++i)
-    {
-        const auto row = sorted.getUnchecked (i);
-        if ((i > 0 && sorted.getUnchecked (i - 1) == row) || ! juce::isPositiveAndBelow (row, records.size()))
-            continue;
+    for (auto row : listedRows (rows, records.size()))
         found.add (records.getUnchecked (row));
-    }
     return found;
 }
 
