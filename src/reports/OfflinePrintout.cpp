@@ -200,7 +200,8 @@ void OfflinePrintout::paint (juce::Graphics& g)
         y += (float) ((items.size() + 1) / 2) * 12.0f + 10.0f;
     }
 
-    paintTable (g, y, area);
+    const auto columns = reporttable::reportColumns (snapshot.page, snapshot.kind);
+    paintTable (g, y, area, columns);
 
     if (snapshot.page == ReportPage::levels && snapshot.kind == reportkinds::phaseReport)
     {
@@ -215,15 +216,15 @@ void OfflinePrintout::paint (juce::Graphics& g)
     const auto bottom = (float) (int) (y0 + h);
     g.setColour (ink.withAlpha ((juce::uint8) 0x8c));
     g.setFont (Font::plainFont (9.0f));
-    drawText (g, reporttable::redMeansLine (reporttable::reportColumns (snapshot.page, snapshot.kind)),
+    drawText (g, reporttable::redMeansLine (columns),
               units (L, bottom - 54.0f, iw, 11.0f), juce::Justification::centredLeft);
     drawText (g, reportfiles::printoutsFolderLabel(), units (L, bottom - 40.0f, iw, 11.0f),
               juce::Justification::centredLeft);
 }
 
-void OfflinePrintout::paintTable (juce::Graphics& g, float& y, juce::Rectangle<float> area) const
+void OfflinePrintout::paintTable (juce::Graphics& g, float& y, juce::Rectangle<float> area,
+                                  const std::vector<reporttable::ReportColumn>& columns) const
 {
-    const auto columns = reporttable::reportColumns (snapshot.page, snapshot.kind);
     const auto L = area.getX() + margin;
     const auto iw = area.getWidth() - 2.0f * margin;
     const auto justification = [] (const reporttable::ReportColumn& c)

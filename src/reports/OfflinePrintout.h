@@ -2,6 +2,7 @@
 
 #include "reports/FileManager.h"
 #include "reports/ReportSnapshot.h"
+#include "reports/ReportTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,7 +68,8 @@ public:
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
 
 private:
-    void paintTable (juce::Graphics&, float& y, juce::Rectangle<float> area) const;
+    void paintTable (juce::Graphics&, float& y, juce::Rectangle<float> area,
+                     const std::vector<reporttable::ReportColumn>& columns) const;
     // Writes the file `write` makes, named for this sheet at `now`, then shows it to the user.
     juce::File exportAs (const char* extension, juce::Time now, const std::function<bool (const juce::File&)>& write);
 
