@@ -168,7 +168,7 @@ TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
     // Phase strip: the lower half washed red; the trace at -0.5 in the out-of-phase stretch.
     EXPECT_PIXEL_NEAR (image, pixelOf (120, 395, scale), paper.overlaidWith (red.withAlpha (0.05f)), tolerance);
     const auto trace = image.getPixelAt (pixelOf (559, 392, scale).x, (int) (392.0f * scale));
-    EXPECT_LT (pagetest::distance (trace, gold), pagetest::distance (trace, paper)) << trace.toDisplayString (true);
+    EXPECT_LT (pagetest::rgbDistance (trace, gold), pagetest::rgbDistance (trace, paper)) << trace.toDisplayString (true);
     // A scope cell at the maximum count is drawn at full strength.
     EXPECT_PIXEL_NEAR (image, pixelOf (206, 519, scale), peakBlue, tolerance);
     EXPECT_PIXEL_NEAR (image, pixelOf (150, 490, scale), paper, tolerance);
@@ -185,8 +185,8 @@ TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
     // The picture dims while playing (overlapping cells at 0.1 each), and the overlay's point
     // (L 0.5, R 0.3: side -0.1, mid 0.4) stands at (188, 506).
     const auto dimmed = playing.getPixelAt (pixelOf (206, 519, scale).x, pixelOf (206, 519, scale).y);
-    EXPECT_GT (pagetest::distance (dimmed, paper), 20) << dimmed.toDisplayString (true);
-    EXPECT_GT (pagetest::distance (dimmed, peakBlue), 100) << dimmed.toDisplayString (true);
+    EXPECT_GT (pagetest::rgbDistance (dimmed, paper), 20) << dimmed.toDisplayString (true);
+    EXPECT_GT (pagetest::rgbDistance (dimmed, peakBlue), 100) << dimmed.toDisplayString (true);
     EXPECT_PIXEL_NEAR (playing, pixelOf (188, 506, scale), paper.overlaidWith (gold.withAlpha (0.75f)), tolerance);
     EXPECT_PIXEL_NEAR (image, pixelOf (188, 506, scale), paper, tolerance);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileMeasurement.h"
+#include "support/TestPictures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,12 +77,7 @@ namespace pagetest
 
     inline void save (const juce::Image& image, const juce::String& name)
     {
-        const auto folder = juce::File (TONNIKA_BINARY_DIR).getChildFile ("pages-shots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        testpictures::saveInBuildFolder (image, "pages-shots/" + name + ".png");
     }
 
     // The pixel a one-unit mark at design position (x, y) covers completely at `scale`.
@@ -90,11 +86,7 @@ namespace pagetest
         return { (int) std::ceil (x * scale), (int) std::ceil (y * scale) };
     }
 
-    inline int distance (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-             + std::abs (a.getBlue() - b.getBlue());
-    }
+    using testpictures::rgbDistance;
 
     // The largest difference of any colour channel between two renderings, apart for pixels on the
     // outline of the given areas (design units, at `scale`, shifted by `offset`): where an outline
@@ -152,6 +144,6 @@ namespace pagetest
 
 #define EXPECT_PIXEL_NEAR(image, point, expected, tolerance) \
     do { const auto actual_ = (image).getPixelAt ((point).x, (point).y); \
-         EXPECT_LE (pagetest::distance (actual_, (expected)), (tolerance)) \
+         EXPECT_LE (pagetest::rgbDistance (actual_, (expected)), (tolerance)) \
              << "at " << (point).x << ", " << (point).y << ": " << actual_.toDisplayString (true) \
              << " instead of " << juce::Colour (expected).toDisplayString (true); } while (false)

@@ -11,6 +11,7 @@
 #include "pages/TimeView.h"
 #include "style/Palette.h"
 #include "support/PrivateDisplay.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ using privatedisplay::PrivateDisplay;
 namespace
 {
     using paneltest::pump;
-
-    int distance (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
-    }
+    using testpictures::rgbDistance;
 
     // Clicks and photographs in the panel's base units, at the window's current scale.
     class Driver
@@ -248,8 +245,8 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_TRUE (held) << "the Loudness page did not open";
     pump (500);
     image = user.shot ("loudness-medium-stopped");
-    EXPECT_LT (distance (user.pixel (image, 120, 130), pagecolours::paper), 20);
-    EXPECT_LT (distance (user.pixel (image, 120, 144), pagecolours::paper.overlaidWith (pagecolours::red.withAlpha (0.8f))), 30);
+    EXPECT_LT (rgbDistance (user.pixel (image, 120, 130), pagecolours::paper), 20);
+    EXPECT_LT (rgbDistance (user.pixel (image, 120, 144), pagecolours::paper.overlaidWith (pagecolours::red.withAlpha (0.8f))), 30);
     const auto tracesBefore = user.bluePixels (image, chart);
     EXPECT_GT (tracesBefore, 300) << "no short-term trace on the chart";
 
@@ -258,7 +255,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     user.choose (speedBoxOnLoudness, 2);
     user.click (playButton.x, playButton.y);
     const auto playFace = [&] (const juce::Image& i) { return user.pixel (i, 601, 55); };
-    user.waitFor ([&] (const juce::Image& i) { return distance (playFace (i), palette::okGreen) < 30; }, 3000, held);
+    user.waitFor ([&] (const juce::Image& i) { return rgbDistance (playFace (i), palette::okGreen) < 30; }, 3000, held);
     ASSERT_TRUE (held) << "the play button never showed the running playhead";
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
@@ -267,10 +264,10 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     // About 48 s in at 16x: a gold marker somewhere in the first half of the chart.
     int goldColumns = 0;
     for (int x = 100; x < 430; ++x)
-        goldColumns += distance (image.getPixelAt (x, 250), palette::gold) < 40 ? 1 : 0;
+        goldColumns += rgbDistance (image.getPixelAt (x, 250), palette::gold) < 40 ? 1 : 0;
     EXPECT_GE (goldColumns, 1) << "no marker on the chart while playing";
 
-    user.waitFor ([&] (const juce::Image& i) { return distance (playFace (i), palette::menuBackground) < 30; }, 20000, held);
+    user.waitFor ([&] (const juce::Image& i) { return rgbDistance (playFace (i), palette::menuBackground) < 30; }, 20000, held);
     ASSERT_TRUE (held) << "the playhead never stopped";
     const auto ranFor = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     EXPECT_GT (ranFor, 8.5);
@@ -280,7 +277,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     // A click on the chart puts the marker at 1:30, the middle.
     user.click (430, 200);
     image = user.shot ("loudness-medium-seek");
-    EXPECT_LT (distance (user.pixel (image, 430, 150), palette::gold), 40);
+    EXPECT_LT (rgbDistance (user.pixel (image, 430, 150), palette::gold), 40);
 
     //==============================================================================
     // Levels, Shift with the wheel twice over the left lane: zoomed about the pointer.
@@ -301,16 +298,16 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_GT (marker, 480);
 
     image = user.shot ("levels-medium-zoomed");
-    EXPECT_LT (distance (user.pixel (image, (float) marker, 140), pagecolours::paper.overlaidWith (palette::gold.withAlpha (0.8f))), 40);
-    EXPECT_GT (distance (user.pixel (image, 430, 140), palette::gold), 100);
+    EXPECT_LT (rgbDistance (user.pixel (image, (float) marker, 140), pagecolours::paper.overlaidWith (palette::gold.withAlpha (0.8f))), 40);
+    EXPECT_GT (rgbDistance (user.pixel (image, 430, 140), palette::gold), 100);
 
     // The Loudness page shows the same stretch: the marker in the same column, the thumb shorter.
     image = user.chooseUntil (pageSelectorOnPages, loudness, [] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 520); }, held);
     ASSERT_TRUE (held);
     image = user.shot ("loudness-medium-zoomed");
-    EXPECT_LT (distance (user.pixel (image, (float) marker, 150), palette::gold), 40);
+    EXPECT_LT (rgbDistance (user.pixel (image, (float) marker, 150), palette::gold), 40);
     const auto thumbEnd = 98.0f + (expected.getViewStart() + 1.0f / expected.getZoom()) * 618.0f;
-    EXPECT_LT (distance (user.pixel (image, thumbEnd + 20.0f, 313), juce::Colour (0xff1a1a1a)), 40) << "the thumb covers the whole track";
+    EXPECT_LT (rgbDistance (user.pixel (image, thumbEnd + 20.0f, 313), juce::Colour (0xff1a1a1a)), 40) << "the thumb covers the whole track";
 
     //==============================================================================
     // Large: both pages, playing.
@@ -326,7 +323,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     user.click (playButton.x, playButton.y);
     pump (1500);
     image = user.shot ("loudness-large-playing");
-    EXPECT_LT (distance (user.pixel (image, 601, 55), palette::okGreen), 30);
+    EXPECT_LT (rgbDistance (user.pixel (image, 601, 55), palette::okGreen), 30);
 
     image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return showsPageLarge (i, levels); }, held);
     ASSERT_TRUE (held) << "the Levels page did not open at Large";
@@ -338,7 +335,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     const auto scopeArea = (juce::Rectangle<float> (134, 470, 120, 120) * user.scale).toNearestInt();
     for (int y = scopeArea.getY(); y < scopeArea.getBottom(); ++y)
         for (int x = scopeArea.getX(); x < scopeArea.getRight(); ++x)
-            gold += distance (image.getPixelAt (x, y), palette::gold) < 60 ? 1 : 0;
+            gold += rgbDistance (image.getPixelAt (x, y), palette::gold) < 60 ? 1 : 0;
     EXPECT_GT (gold, 20) << "no overlay on the scope while playing";
 
     //==============================================================================
@@ -357,7 +354,7 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     pump (500);
     image = user.shot ("loudness-large-empty");
     EXPECT_EQ (user.bluePixels (image, chart), 0) << "the Loudness page still shows the removed file";
-    EXPECT_LT (distance (user.pixel (image, 601, 55), palette::menuBackground), 30);
+    EXPECT_LT (rgbDistance (user.pixel (image, 601, 55), palette::menuBackground), 30);
 
     image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return showsPageLarge (i, levels); }, held);
     ASSERT_TRUE (held);

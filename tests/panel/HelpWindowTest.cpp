@@ -6,6 +6,7 @@
 #include "panel/ValueText.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportKinds.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -152,12 +153,7 @@ TEST (HelpWindow, PressingHelpTwiceGivesOneWindow)
     // Scrolled somewhere: a second Help brings the same window forward as it is.
     help.getContainer()->jumpTo (7);
     paneltest::pump (100);
-    {
-        const auto shot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("help-window-reports.png");
-        shot.deleteFile();
-        juce::FileOutputStream out (shot);
-        juce::PNGImageFormat().writeImageToStream (help.getContainer()->createComponentSnapshot ({ 0, 0, 660, 700 }), out);
-    }
+    testpictures::saveInBuildFolder (help.getContainer()->createComponentSnapshot ({ 0, 0, 660, 700 }), "help-window-reports.png");
     const auto where = help.getContainer()->getEditor().getCaretPosition();
     help.show();
     paneltest::pump (200);

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "panel/FileTableCells.h"
 #include "panel/MainComponent.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -482,12 +483,7 @@ TEST_F (PanelTest, FilesPageSnapshotShowsRedCells)
     panel->repaint();
     paneltest::pump (200);
     const auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
-    const auto png = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-files-page.png");
-    png.deleteFile();
-    {
-        juce::FileOutputStream out (png);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    ASSERT_TRUE (testpictures::saveInBuildFolder (image, "panel-files-page.png"));
 
     // Count reddish text pixels in each row of the table.
     const auto rowHeight = panel->getFileTable().getRowHeight();
@@ -525,11 +521,8 @@ TEST_F (PanelTest, PageSnapshotsAtMediumAndLarge)
             panel->setWindowScale (preset);
             paneltest::pump (250);
             const auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
-            const auto png = juce::File (TONNIKA_BINARY_DIR)
-                                 .getChildFile (juce::String ("panel-") + names[page] + (preset > 1.0f ? "-large" : "-medium") + ".png");
-            png.deleteFile();
-            juce::FileOutputStream out (png);
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+            ASSERT_TRUE (testpictures::saveInBuildFolder (
+                image, juce::String ("panel-") + names[page] + (preset > 1.0f ? "-large" : "-medium") + ".png"));
 
             const auto w = image.getWidth(), h = image.getHeight();
             EXPECT_EQ (image.getPixelAt (w - 6, h - 6), juce::Colour (0xff807888)) << names[page] << " " << preset;

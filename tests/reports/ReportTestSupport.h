@@ -3,6 +3,7 @@
 #include "engine/FileMeasurement.h"
 #include "reports/ReportSnapshot.h"
 #include "support/MessagePump.h"
+#include "support/TestPictures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,11 +75,7 @@ namespace reporttest
         return s.value_or (ReportSnapshot {});
     }
 
-    inline int distance (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-             + std::abs (a.getBlue() - b.getBlue()) + std::abs (a.getAlpha() - b.getAlpha());
-    }
+    using testpictures::distance;
 
     // Whether some pixel of `area` is within `tolerance` of `colour`.
     inline bool anyPixelNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
@@ -94,11 +91,6 @@ namespace reporttest
     // Saves an image into the build folder for a person to look at.
     inline void save (const juce::Image& image, const juce::String& name)
     {
-        const auto folder = juce::File (TONNIKA_BINARY_DIR).getChildFile ("report-shots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        testpictures::saveInBuildFolder (image, "report-shots/" + name + ".png");
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestPictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -32,19 +34,10 @@ namespace styletest
 
     inline void save (const juce::Image& image, const juce::String& name, int zoom = 4)
     {
-        const auto folder = juce::File (TONNIKA_BINARY_DIR).getChildFile ("style-shots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (zoom > 1 ? scaled (image, zoom) : image, out);
+        testpictures::saveInBuildFolder (zoom > 1 ? scaled (image, zoom) : image, "style-shots/" + name + ".png");
     }
 
-    inline int distance (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-             + std::abs (a.getBlue() - b.getBlue()) + std::abs (a.getAlpha() - b.getAlpha());
-    }
+    using testpictures::distance;
 
     // The colour a fill of `over` at its own alpha gives on an opaque `under`.
     inline juce::Colour over (juce::Colour under, juce::Colour top)
