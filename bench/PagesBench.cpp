@@ -135,14 +135,15 @@ int main (int argc, char** argv)
             runs = std::max (1, juce::String (argv[i + 1]).getIntValue());
 
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto record = makeLongRecord();
+    const auto shared = std::make_shared<const FileMeasurement> (makeLongRecord());
+    const auto& record = *shared;
     std::printf ("3-hour record: %d entries per history, %d overs, density max %u\n",
                  record.momentaryHistory.size(), record.truePeakOvers.size(), (unsigned) record.imageDensityMax);
 
     LoudnessPage loudness;
-    loudness.setRecord (&record);
+    loudness.setRecord (shared);
     LevelsPage levels;
-    levels.setRecord (&record);
+    levels.setRecord (shared);
 
     std::printf ("paint at Large (1.5), %d runs:\n", runs);
     print ("Loudness page, stopped", paintTime (loudness, 520, runs));
@@ -168,7 +169,7 @@ int main (int argc, char** argv)
     double gateMs = 0.0;
     {
         const auto start = threadMs();
-        const GatedLoudness gate (record.momentaryHistory);
+        const GatedLoudness gate (record.momentaryHistory, meterrules::wholeBlocks (record));
         gateMs = threadMs() - start;
         volatile double sink = 0.0;
         int tick = 0;

@@ -1,6 +1,7 @@
-# JUCE 8 modules compiled once into two static libraries with plain CMake:
+# JUCE 8 modules compiled once into three static libraries with plain CMake:
 #   juce_headless  core, audio_basics, audio_formats (what the measurement engine may use)
-#   juce_gui       events, data_structures, graphics, gui_basics (on top of juce_headless)
+#   juce_messages  events, data_structures: the message loop, timers, async calls (no windows)
+#   juce_gui       graphics, gui_basics (on top of both)
 # The module sources come from Debian's juce-modules-source-data (scripts/fetch-juce.sh).
 
 set(TONNIKA_JUCE_MODULES "${CMAKE_SOURCE_DIR}/.deps/juce/modules" CACHE PATH "Folder holding the JUCE modules")
@@ -63,5 +64,8 @@ endif()
 target_link_libraries(juce_headless PUBLIC PkgConfig::JUCE_CORE_DEPS PkgConfig::JUCE_AUDIO_DEPS
                                            Threads::Threads ${CMAKE_DL_LIBS} rt)
 
-tonnika_juce_library(juce_gui juce_events juce_data_structures juce_graphics juce_gui_basics)
-target_link_libraries(juce_gui PUBLIC juce_headless PkgConfig::JUCE_GFX_DEPS)
+tonnika_juce_library(juce_messages juce_events juce_data_structures)
+target_link_libraries(juce_messages PUBLIC juce_headless)
+
+tonnika_juce_library(juce_gui juce_graphics juce_gui_basics)
+target_link_libraries(juce_gui PUBLIC juce_messages PkgConfig::JUCE_GFX_DEPS)

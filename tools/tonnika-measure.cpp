@@ -2,6 +2,7 @@
 // `tonnika-measure --help` explains the options, the outputs and the exit statuses.
 
 #include "engine/AudioFormats.h"
+#include "build/BuildInfo.h"
 #include "engine/MeterRules.h"
 #include "measure/AlbumMeasurement.h"
 #include "measure/InputFiles.h"

@@ -1,9 +1,10 @@
 #include "app/TonnikaOfflineApplication.h"
 
+#include "build/BuildInfo.h"
 #include "panel/MainComponent.h"
 
 const juce::String TonnikaOfflineApplication::getApplicationName() { return "Tonnika Offline"; }
-const juce::String TonnikaOfflineApplication::getApplicationVersion() { return "1.0"; }
+const juce::String TonnikaOfflineApplication::getApplicationVersion() { return TONNIKA_VERSION; }
 bool TonnikaOfflineApplication::moreThanOneInstanceAllowed() { return true; }
 
 void TonnikaOfflineApplication::initialise (const juce::String&)

@@ -60,3 +60,8 @@ struct FileMeasurement
 private:
     void releaseImage() noexcept;
 };
+
+// A finished record as everything after the driver holds it: shared, and never changed again. The
+// file list, the pages, the playhead and an open report sheet each keep their own reference, so a
+// record removed from the list stays whole for whoever still shows it.
+using SharedMeasurement = std::shared_ptr<const FileMeasurement>;

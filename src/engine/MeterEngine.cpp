@@ -1,5 +1,7 @@
 #include "engine/MeterEngine.h"
 
+#include "engine/MeterRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <atomic>
@@ -24,13 +26,7 @@ namespace
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
 
-    constexpr double loudnessOffset = -0.691;
-
-    double powerToLufs (double meanPower) noexcept
-    {
-        // A power that is not a positive number (silence, or a file holding NaNs) has no loudness.
-        return meanPower > 0.0 ? 10.0 * std::log10 (meanPower) + loudnessOffset : MeterEngine::missingLevel;
-    }
+    constexpr double loudnessOffset = MeterEngine::loudnessOffset;
 
     float amplitudeToDb (double amplitude) noexcept
     {
@@ -67,6 +63,17 @@ namespace
     }
 }
 
+double MeterEngine::powerToLufs (double meanPower) noexcept
+{
+    // A power that is not a positive number (silence, or a file holding NaNs) has no loudness.
+    return meanPower > 0.0 ? 10.0 * std::log10 (meanPower) + loudnessOffset : missingLevel;
+}
+
+double MeterEngine::lufsToPower (double lufs) noexcept
+{
+    return meterrules::isMissing (lufs) ? 0.0 : std::pow (10.0, (lufs - loudnessOffset) / 10.0);
+}
+
 void MeterEngine::kWeighting (double fs, Biquad& shelfOut, Biquad& highPassOut) noexcept
 {
     {
@@ -95,7 +102,7 @@ void MeterEngine::kWeighting (double fs, Biquad& shelfOut, Biquad& highPassOut) 
 
 int MeterEngine::histogramBin (double lufs) noexcept
 {
-    if (! (lufs >= absoluteGateLufs))
+    if (! (lufs > absoluteGateLufs))
         return -1;
     return binOf (lufs);
 }
@@ -645,13 +652,15 @@ void MeterEngine::completeSubBlock() noexcept
 
     momentary = windowLoudness (momentarySubBlocks);
     if (subBlocksDone >= momentarySubBlocks)
-        if (const auto bin = histogramBin (momentary); bin >= 0)
+        // Binned as published, in single precision, so that a gate over the published history (the
+        // pages' reading up to the marker, an album) finds the same blocks in the same bins.
+        if (const auto bin = histogramBin ((float) momentary); bin >= 0)
             ++momentaryBins[(size_t) bin];
 
     shortTerm = windowLoudness (powerRingSize);
     if (subBlocksDone >= powerRingSize)
     {
-        if (const auto bin = histogramBin (shortTerm); bin >= 0)
+        if (const auto bin = histogramBin ((float) shortTerm); bin >= 0)
         {
             ++shortTermBins[(size_t) bin];
             ++shortTermValues;

@@ -15,8 +15,14 @@ public:
     static constexpr int histogramBins = 9001;     // 0.01 LU bins from -70 LUFS; the last one holds +20 and above
     static constexpr int powerRingSize = 30;       // sub-blocks in the 3 s short-term window
     static constexpr int momentarySubBlocks = 4;   // sub-blocks in the 400 ms momentary window
-    static constexpr double absoluteGateLufs = -70.0;
+    static constexpr double absoluteGateLufs = -70.0;   // a block passes when it is louder than this
     static constexpr double missingLevel = -200.0;
+    static constexpr double loudnessOffset = -0.691;    // LUFS of a mean square power of 1 is this
+
+    // Loudness of a mean K-weighted power, -200 for a power that is not positive; and back
+    // (0 for a missing level).
+    static double powerToLufs (double meanPower) noexcept;
+    static double lufsToPower (double lufs) noexcept;
 
     struct Biquad
     {
@@ -26,7 +32,9 @@ public:
     // The two K-weighting sections (high-frequency shelf, then high-pass) for a sample rate.
     static void kWeighting (double sampleRate, Biquad& shelf, Biquad& highPass) noexcept;
 
-    // The histogram bin for a loudness value, or -1 when it is below the absolute gate (or not a number).
+    // The histogram bin for a loudness value, or -1 when it does not pass the absolute gate (at or
+    // below -70, or not a number). Every gated reading bins its blocks here: the meter's, the
+    // pages' reading up to the marker and an album's.
     static int histogramBin (double lufs) noexcept;
     static double binCentre (int bin) noexcept { return (bin + 0.5) * 0.01 - 70.0; }
 

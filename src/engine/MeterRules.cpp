@@ -1,5 +1,6 @@
 #include "engine/MeterRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace meterrules
@@ -7,6 +8,32 @@ namespace meterrules
     bool isMissing (double level) noexcept
     {
         return level <= FileMeasurement::missingBelow;
+    }
+
+    double clampThreshold (double dbtp) noexcept
+    {
+        return std::isfinite (dbtp) ? std::clamp (dbtp, thresholdMin, thresholdMax) : defaultThreshold;
+    }
+
+    bool oversAreRed (int overs) noexcept
+    {
+        return overs > 0;
+    }
+
+    juce::int64 blockLength (double sampleRate) noexcept
+    {
+        return std::max ((juce::int64) 1, (juce::int64) std::llround (sampleRate * 0.1));
+    }
+
+    juce::int64 wholeBlocks (juce::int64 lengthInSamples, double sampleRate) noexcept
+    {
+        return sampleRate > 0.0 && lengthInSamples > 0 ? lengthInSamples / blockLength (sampleRate) : 0;
+    }
+
+    int wholeBlocks (const FileMeasurement& record) noexcept
+    {
+        return (int) std::min<juce::int64> (wholeBlocks (record.lengthInSamples, record.sampleRate),
+                                            record.momentaryHistory.size());
     }
 
     bool isOffTarget (double integratedLufs, double target) noexcept

@@ -11,8 +11,11 @@ namespace meterrules
 {
     constexpr double defaultTarget = -14.0;        // LUFS
     constexpr double defaultThreshold = -0.3;      // dBTP
-    constexpr double thresholdMin = -6.0;          // the stored threshold is kept within these
-    constexpr double thresholdMax = 0.0;
+    constexpr double thresholdMin = -6.0;          // the threshold is kept within these wherever it
+    constexpr double thresholdMax = 0.0;           // enters: the panel, the settings file, tonnika-measure
+
+    // A threshold within the limits; the default for a value that is not a number.
+    double clampThreshold (double dbtp) noexcept;
 
     constexpr double targetTolerance = 1.0;        // LU either side of the target that still passes
     constexpr double monoThinsOutAbove = 1.5;      // LU lost when summed to mono
@@ -27,8 +30,19 @@ namespace meterrules
     // The true peak is above the threshold. Equal passes.
     bool isOverThreshold (double truePeakDbtp, double threshold) noexcept;
 
+    // A file with any true-peak over at all shows its count of overs in red.
+    bool oversAreRed (int overs) noexcept;
+
     // A sample reached full scale (0 dBFS or more).
     bool isFullScale (double samplePeakDbfs) noexcept;
+
+    // Samples in one 100 ms measuring block: round(rate x 0.1), at least one. Every history holds
+    // one entry per block, the last one possibly shorter.
+    juce::int64 blockLength (double sampleRate) noexcept;
+    // The whole blocks of a file: its history entries that are not a shorter last block. A shorter
+    // last block completes no gating block, so its loudness entries only repeat the ones before.
+    juce::int64 wholeBlocks (juce::int64 lengthInSamples, double sampleRate) noexcept;
+    int wholeBlocks (const FileMeasurement&) noexcept;
 
     // The larger of the two channels' true peaks.
     double truePeak (const FileMeasurement&) noexcept;

@@ -287,7 +287,7 @@ void LevelsPage::paintPhase (juce::Graphics& g, const timeaxis::Columns& columns
 
 void LevelsPage::paintReadouts (juce::Graphics& g)
 {
-    const auto readings = pagereadings::levelsAt (record, markerActive, playheadSeconds, threshold);
+    const auto readings = pagereadings::levelsAt (record.get(), markerActive, playheadSeconds, threshold);
     for (auto& b : readouts (readings, isMeasured(), threshold))
     {
         texts.draw (g, b.label, { b.x, 648.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred, ink.withAlpha (0.9f));

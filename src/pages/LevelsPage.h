@@ -24,6 +24,7 @@ public:
     void setKeepsLayers (bool);
     // The audio under the playhead for the scope; null pointers or a count of 0 empty it.
     void setScopeOverlay (const float* left, const float* right, int count);
+    void setPlayheadAudio (const float* left, const float* right, int count) override { setScopeOverlay (left, right, count); }
     int getScopeOverlayCount() const noexcept { return scope.getOverlayCount(); }
 
     void mouseDown (const juce::MouseEvent&) override;

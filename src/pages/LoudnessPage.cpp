@@ -47,7 +47,7 @@ LoudnessPage::LoudnessPage() = default;
 void LoudnessPage::recordChanged()
 {
     chartRegion.clear();
-    gate = isMeasured() ? GatedLoudness (record->momentaryHistory) : GatedLoudness();
+    gate = isMeasured() ? GatedLoudness (record->momentaryHistory, meterrules::wholeBlocks (*record)) : GatedLoudness();
 }
 
 void LoudnessPage::zoomed()
@@ -169,7 +169,7 @@ void LoudnessPage::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 void LoudnessPage::paint (juce::Graphics& g)
 {
-    const auto readings = pagereadings::loudnessAt (record, gate, markerActive, playheadSeconds);
+    const auto readings = pagereadings::loudnessAt (record.get(), gate, markerActive, playheadSeconds);
     const auto shown = visible();
 
     // The paper, the grid, the band and the traces follow the record, the view and the switches,

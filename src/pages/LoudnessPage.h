@@ -19,7 +19,7 @@ public:
 
     LoudnessPage();
 
-    void setTarget (double lufs);
+    void setTarget (double lufs) override;
     // Off: the chart is drawn afresh at every paint instead of kept between paints.
     void setKeepsLayers (bool);
     bool isLit (Readout r) const noexcept { return lit[(size_t) r]; }

@@ -16,7 +16,7 @@ namespace pagereadings
 
     double gatedLoudnessUpTo (const juce::Array<float>& momentary, int n)
     {
-        return GatedLoudness (momentary).upTo (n);
+        return GatedLoudness (momentary, momentary.size()).upTo (n);
     }
 
     double peakUpTo (const juce::Array<float>& history, int n)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/FileMeasurement.h"
-#include "pages/GatedLoudness.h"
+#include "engine/GatedLoudness.h"
 
 #include <juce_core/juce_core.h>
 

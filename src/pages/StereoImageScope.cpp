@@ -25,10 +25,9 @@ namespace
     };
 }
 
-void StereoImageScope::setRecord (const FileMeasurement* newRecord)
+void StereoImageScope::setRecord (SharedMeasurement newRecord)
 {
-    record = newRecord;
-    // Also for the same address: a record can be deleted and another built where it stood.
+    record = std::move (newRecord);
     stoppedPicture.clear();
     playingPicture.clear();
 }

@@ -18,8 +18,8 @@
 class StereoImageScope
 {
 public:
-    // The record stays its owner's; null shows no picture.
-    void setRecord (const FileMeasurement*);
+    // None shows no picture.
+    void setRecord (SharedMeasurement);
 
     // Empties the overlay; with both pointers given, keeps the first `count` samples of each.
     void setOverlay (const float* left, const float* right, int count);
@@ -50,6 +50,6 @@ private:
     void paintGuidesAndKey (juce::Graphics&, bool playing, KeptTexts&);
 
     KeptRegion stoppedPicture, playingPicture;
-    const FileMeasurement* record = nullptr;
+    SharedMeasurement record;
     std::vector<float> left, right;
 };

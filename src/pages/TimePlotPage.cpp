@@ -5,7 +5,7 @@ TimePlotPage::TimePlotPage()
     setOpaque (false);
 }
 
-void TimePlotPage::setRecord (const FileMeasurement* newRecord)
+void TimePlotPage::setRecord (SharedMeasurement newRecord)
 {
     record = newRecord;
     view.reset();

@@ -18,12 +18,15 @@ class TimePlotPage : public juce::Component
 public:
     TimePlotPage();
 
-    // The record stays the list's; the page only reads it and must be given null before it goes.
-    // A new record resets the view.
-    void setRecord (const FileMeasurement*);
-    const FileMeasurement* getRecord() const noexcept { return record; }
+    // The record shown, or none. A new record resets the view.
+    void setRecord (SharedMeasurement);
+    const SharedMeasurement& getRecord() const noexcept { return record; }
     void setScale (float);
     void setThreshold (double dbtp);
+    // The loudness target, for a page that shows it.
+    virtual void setTarget (double lufs) { juce::ignoreUnused (lufs); }
+    // The audio under the running marker, for a page that shows it; a count of 0 empties it.
+    virtual void setPlayheadAudio (const float* left, const float* right, int count) { juce::ignoreUnused (left, right, count); }
     void setPlayhead (double seconds, bool markerActive);
     // Another page's view; stored without calling back.
     void setView (float viewStart, float zoom);
@@ -50,7 +53,7 @@ protected:
     double shownDuration() const noexcept { return isMeasured() ? record->durationSeconds : 0.0; }
     timeaxis::Visible visible() const noexcept;
 
-    const FileMeasurement* record = nullptr;
+    SharedMeasurement record;
     float scale = 1.0f;
     double threshold = meterrules::defaultThreshold;
     double playheadSeconds = 0.0;

@@ -64,7 +64,7 @@ namespace filetable
             case maxColumn:
                 return { levelText (r.samplePeakMaxDbfs, " dBFS"), meterrules::isFullScale (r.samplePeakMaxDbfs) };
             case oversColumn:
-                return { juce::String (r.truePeakOvers.size()), r.truePeakOvers.size() > 0 };
+                return { juce::String (r.truePeakOvers.size()), meterrules::oversAreRed (r.truePeakOvers.size()) };
             case monoColumn:
             {
                 const auto verdict = meterrules::monoVerdict (r.monoLossLu);

@@ -1,55 +1,22 @@
 #include "panel/MainComponent.h"
 
 #include "engine/AudioFormats.h"
-#include "engine/MeasureFile.h"
-#include "panel/FileTableCells.h"
+#include "build/BuildInfo.h"
 #include "panel/PanelPainter.h"
+#include "panel/PanelStyle.h"
 #include "panel/ScreenFit.h"
 #include "panel/SerialNumber.h"
 #include "panel/StartFolder.h"
 #include "panel/StatusText.h"
-#include "panel/ValueText.h"
 #include "panel/WindowScale.h"
 #include "reports/ReportKinds.h"
 #include "style/Palette.h"
 
-namespace
-{
-    using panelpaint::ink;
-    using panelpaint::steelBlue;
-    const juce::Colour actionGreen = palette::actionGreen;
-    const juce::Colour boxBackground = palette::readoutBox;
-    const juce::Colour tableRed = palette::warningRed;
+#include <algorithm>
 
-    ReportPage reportPageFor (int page)
-    {
-        return page == panellayout::loudnessPage ? ReportPage::loudness
-             : page == panellayout::levelsPage   ? ReportPage::levels
-                                                 : ReportPage::files;
-    }
-
-    void styleValueBox (juce::Label& box, juce::Justification justification)
-    {
-        box.setColour (juce::Label::backgroundColourId, boxBackground);
-        box.setColour (juce::Label::outlineColourId, palette::outlineGrey);
-        box.setColour (juce::Label::textColourId, palette::cream);
-        box.setColour (juce::Label::backgroundWhenEditingColourId, boxBackground);
-        box.setColour (juce::Label::outlineWhenEditingColourId, palette::gold);
-        box.setColour (juce::Label::textWhenEditingColourId, palette::creamBright);
-        box.setJustificationType (justification);
-    }
-
-    void styleActionButton (juce::TextButton& button)
-    {
-        button.setColour (juce::TextButton::buttonColourId, actionGreen);
-        button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    }
-}
-
-//==============================================================================
-MainComponent::MainComponent (const juce::File& settingsFileToUse, const juce::File& appDataFolderToUse)
-    : juce::Thread ("Tonnika Offline analysis"),
-      settingsFile (settingsFileToUse),
+MainComponent::MainComponent (const juce::File& settingsFile, const juce::File& appDataFolderToUse, int workers)
+    : settings (settingsFile),
+      queue (workers),
       appDataFolder (appDataFolderToUse)
 {
     setLookAndFeel (&lookAndFeel);
@@ -57,32 +24,25 @@ MainComponent::MainComponent (const juce::File& settingsFileToUse, const juce::F
     setOpaque (true);
     setWantsKeyboardFocus (true);
 
-    settings = AppSettings::load (settingsFile);
-    lastFolder = settings.lastFolder;
-    workerThreshold = settings.threshold;
     {
         juce::Random random;
         serialNumber = makeSerialNumber (random);
     }
-
     registerAudioFormats (formatManager);
-    measurer = measureFile;
+    queue.setThreshold (settings.getThreshold());
+    queue.addListener (this);
+    settings.onChanged = [this] { settingsChanged(); };
 
     configureChildren();
-    measuredFiles.addListener (this);
-
     setWindowScale (1.0f);
     applyPage();
-
-    startTimer (100);
+    keepTicking();
 }
 
 MainComponent::~MainComponent()
 {
-    stopWorker();
     stopTimer();
-    measuredFiles.removeListener (this);
-    fileTable.removeKeyListener (this);
+    queue.removeListener (this);
     // They draw with the look-and-feel that goes below.
     signUpWindow = nullptr;
     helpWindow.close();
@@ -92,166 +52,156 @@ MainComponent::~MainComponent()
 
 void MainComponent::configureChildren()
 {
-    for (auto& p : placements())
-        addChildComponent (p.child);
-    // Over everything it covers.
+    using C = PanelControl;
+    controls = {
+        { C::creditLabel,      &creditLabel, 9.0f },
+        { C::pageSelector,     &pageSelector },
+        { C::helpButton,       &helpButton },
+        { C::loadButton,       &loadButton },
+        { C::removeButton,     &removeButton },
+        { C::clearAllButton,   &clearAllButton },
+        { C::reportKindBox,    &reportKindBox },
+        { C::reportButton,     &reportButton },
+        { C::fileTable,        &fileTable },
+        { C::statusLabel,      &statusLabel, 10.5f },
+        // Shown only while measuring, by the status step.
+        { C::progressBar,      &progressBar, 11.0f, true },
+        { C::targetBox,        &meterControls.targetBox },
+        { C::thresholdBox,     &meterControls.thresholdBox },
+        { C::fileNameLabel,    &fileNameLabel },
+        { C::rewindButton,     &rewindButton },
+        { C::stopButton,       &stopButton },
+        { C::playButton,       &playButton },
+        { C::printOutButton,   &printOutButton },
+        { C::speedBox,         &speedBox },
+        { C::targetKnob,       &meterControls.targetKnob },
+        { C::targetKnobBox,    &meterControls.targetKnobBox },
+        { C::thresholdKnob,    &meterControls.thresholdKnob },
+        { C::thresholdKnobBox, &meterControls.thresholdKnobBox },
+    };
+
+    // The pages' own drawing lies behind every control placed over it, and the sheet over everything.
+    for (auto* page : pages)
+        if (auto* plot = page->plot())
+            addChildComponent (plot);
+    for (auto& c : controls)
+        addChildComponent (c.child);
     addChildComponent (printout);
 
-    creditLabel.setText ("made by tallowmere\n" TONNIKA_SIGNUP_HOST " // build 1.0\n" + serialNumber,
+    creditLabel.setText ("made by tallowmere\n" TONNIKA_SIGNUP_HOST " // build " TONNIKA_VERSION "\n" + serialNumber,
                          juce::dontSendNotification);
     creditLabel.setJustificationType (juce::Justification::topLeft);
-    creditLabel.setColour (juce::Label::textColourId, ink.withAlpha ((juce::uint8) 0x80));
+    creditLabel.setColour (juce::Label::textColourId, panelpaint::ink.withAlpha ((juce::uint8) 0x80));
     creditLabel.setBorderSize ({});
 
-    pageSelector.addItemList ({ "Files", "Loudness", "Levels" }, 1);
+    for (int i = 0; i < (int) pages.size(); ++i)
+        pageSelector.addItem (pages[(size_t) i]->title(), i + 1);
     pageSelector.setSelectedId (1, juce::dontSendNotification);
     pageSelector.onChange = [this]
     {
-        currentPage = juce::jmax (0, pageSelector.getSelectedItemIndex());
+        currentPageIndex = juce::jmax (0, pageSelector.getSelectedItemIndex());
         applyPage();
     };
 
-    helpButton.onClick = [this] { showHelpWindow(); };
+    helpButton.onClick = [this] { helpWindow.show(); };
 
     for (auto* b : { &loadButton, &removeButton, &clearAllButton, &reportButton, &printOutButton })
-        styleActionButton (*b);
+        panelstyle::styleActionButton (*b);
     loadButton.onClick = [this] { launchLoadDialog(); };
     removeButton.onClick = [this] { removeSelectedRows(); };
     clearAllButton.onClick = [this] { clearAll(); };
     reportButton.onClick = [this] { openReport(); };
     printOutButton.onClick = [this] { openReport(); };
-    printout.onClose = [this] { printout.setVisible (false); };
+    printout.onClose = [this] { printout.close(); };
 
-    fileTable.setColour (juce::ListBox::backgroundColourId, boxBackground);
+    fileTable.setColour (juce::ListBox::backgroundColourId, palette::readoutBox);
     fileTable.setColour (juce::ListBox::outlineColourId, palette::outlineGrey);
     fileTable.setOutlineThickness (1);
     fileTable.setMultipleSelectionEnabled (true);
-    fileTable.addKeyListener (this);
-    addTableColumns();
+    tableModel.addColumns (fileTable);
+    tableModel.onRowChosen = [this] (int row)
+    {
+        showRecord (queue.get (row));
+    };
+    tableModel.onRowOpened = [this] (int row)
+    {
+        showRecord (queue.get (row));
+        pageSelector.setSelectedItemIndex ((int) PageId::loudness, juce::sendNotificationAsync);
+    };
+    tableModel.onRemoveRequested = [this]
+    {
+        if (currentPage().id() == PageId::files)
+            removeSelectedRows();
+    };
 
-    styleValueBox (fileNameLabel, juce::Justification::centredLeft);
+    panelstyle::styleValueBox (fileNameLabel, juce::Justification::centredLeft);
 
     speedBox.addItemList ({ "1x", "4x", "16x" }, 1);
     speedBox.setSelectedId (1, juce::dontSendNotification);
     wirePagesAndTransport();
 
-    targetKnob.setRange (valuetext::targetKnobMin, valuetext::targetKnobMax, 0.1);
-    targetKnob.setDoubleClickReturnValue (true, valuetext::defaultTarget);
-    thresholdKnob.setRange (valuetext::thresholdMin, valuetext::thresholdMax, 0.1);
-    thresholdKnob.setDoubleClickReturnValue (true, valuetext::defaultThreshold);
-    for (auto* knob : { &targetKnob, &thresholdKnob })
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    targetKnob.setValue (juce::jlimit (valuetext::targetKnobMin, valuetext::targetKnobMax, settings.target),
-                         juce::dontSendNotification);
-    thresholdKnob.setValue (juce::jlimit (valuetext::thresholdMin, valuetext::thresholdMax, settings.threshold),
-                            juce::dontSendNotification);
-    // The knob's value is used as it is: it already lies on the knob's 0.1 grid.
-    targetKnob.onValueChange = [this] { setTarget (targetKnob.getValue()); };
-    thresholdKnob.onValueChange = [this] { setThreshold (thresholdKnob.getValue()); };
-
-    for (auto* box : { &targetBox, &targetKnobBox, &thresholdBox, &thresholdKnobBox })
-    {
-        styleValueBox (*box, juce::Justification::centred);
-        box->setEditable (true, false, false);
-    }
-    targetBox.onTextChange = [this] { typedTarget (targetBox); };
-    targetKnobBox.onTextChange = [this] { typedTarget (targetKnobBox); };
-    thresholdBox.onTextChange = [this] { typedThreshold (thresholdBox); };
-    thresholdKnobBox.onTextChange = [this] { typedThreshold (thresholdKnobBox); };
-    refreshValueBoxes();
-
     statusLabel.setJustificationType (juce::Justification::centredLeft);
-    statusLabel.setColour (juce::Label::textColourId, ink.withAlpha (0.75f));
+    statusLabel.setColour (juce::Label::textColourId, panelpaint::ink.withAlpha (0.75f));
     statusLabel.setText (statusText (false, 0, 0, 0), juce::dontSendNotification);
 
     progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff1a1a1a));
-    progressBar.setColour (juce::ProgressBar::foregroundColourId, steelBlue);
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, panelpaint::steelBlue);
 
     resizeButton.onClick = [this] { showSizeMenu(); };
     addAndMakeVisible (resizeButton);
 }
 
-void MainComponent::addTableColumns()
-{
-    auto& header = fileTable.getHeader();
-    for (auto& c : filetable::columns())
-        header.addColumn (c.title, c.id, c.width, 20, -1, juce::TableHeaderComponent::defaultFlags);
-}
-
 //==============================================================================
 // Pages and layout
+
+void MainComponent::showPage (PageId id)
+{
+    for (int i = 0; i < (int) pages.size(); ++i)
+        if (pages[(size_t) i]->id() == id)
+            pageSelector.setSelectedItemIndex (i, juce::sendNotificationSync);
+}
 
 void MainComponent::applyPage()
 {
     setWindowScale (requestedScale);
 
     const auto previous = reportKindBox.getSelectedItemIndex();
-    const auto& kinds = reportkinds::kindNames (reportPageFor (currentPage));
+    const auto& kinds = reportkinds::kindNames (currentPage().id());
     reportKindBox.clear (juce::dontSendNotification);
     reportKindBox.addItemList (kinds, 1);
     reportKindBox.setSelectedItemIndex (juce::jlimit (0, kinds.size() - 1, juce::jmax (0, previous)),
                                         juce::dontSendNotification);
 
-    // Every other child's visibility follows from the page's placements (layOutChildren).
-    progressBar.setVisible (currentPage == panellayout::filesPage && isThreadRunning());
     // A sheet stays up only over the Files page, where its REPORT was pressed.
-    if (currentPage != panellayout::filesPage)
-        printout.setVisible (false);
+    if (currentPage().id() != PageId::files)
+        printout.close();
 
     // The marker stays where it is, to be shown on return.
-    if (currentPage == panellayout::filesPage)
+    if (! currentPage().runsPlayhead())
         transport.pause();
 
-    refreshValueBoxes();
+    updateStatus();
+    meterControls.refresh();
     layOutChildren();
     repaint();
 }
 
-// Where every child goes on each page, in base units: a child is shown on exactly the pages
-// that give it a place with room. Children are added in this order, so the pages lie behind the
-// controls placed over them. A new control is a member and a row here.
-std::vector<panellayout::Placement> MainComponent::placements()
-{
-    using R = juce::Rectangle<int>;
-    const std::nullopt_t off = std::nullopt;
-    const auto shownByTimer = true;
-
-    return {
-        // child             Files                  Loudness               Levels                 label font
-        { &loudnessPage,     off,                   R (0, 0, 860, 520),    off },
-        { &levelsPage,       off,                   off,                   R (0, 0, 860, 856) },
-        { &creditLabel,      R (26, 10, 220, 36),   R (26, 10, 220, 36),   R (26, 10, 220, 36),   9.0f },
-        { &pageSelector,     R (818, 16, 104, 24),  R (678, 16, 104, 24),  R (678, 16, 104, 24) },
-        { &helpButton,       R (924, 16, 46, 24),   R (784, 16, 46, 24),   R (784, 16, 46, 24) },
-        { &loadButton,       R (54, 80, 74, 22),    off,                   off },
-        { &removeButton,     R (136, 80, 74, 22),   off,                   off },
-        { &clearAllButton,   R (218, 80, 74, 22),   off,                   off },
-        { &reportKindBox,    R (722, 80, 132, 22),  R (156, 464, 132, 20), R (144, 744, 124, 20) },
-        { &reportButton,     R (862, 80, 84, 22),   off,                   off },
-        { &fileTable,        R (54, 112, 892, 326), off,                   off },
-        { &statusLabel,      R (54, 468, 220, 22),  off,                   off,                   10.5f },
-        { &progressBar,      R (282, 470, 130, 18), off,                   off,                   11.0f, shownByTimer },
-        { &targetBox,        R (530, 468, 92, 22),  off,                   off },
-        { &thresholdBox,     R (768, 468, 92, 22),  off,                   off },
-        { &fileNameLabel,    off,                   R (42, 52, 268, 22),   R (42, 52, 268, 22) },
-        { &rewindButton,     off,                   R (538, 52, 26, 22),   R (538, 52, 26, 22) },
-        { &stopButton,       off,                   R (568, 52, 26, 22),   R (568, 52, 26, 22) },
-        { &playButton,       off,                   R (598, 52, 26, 22),   R (598, 52, 26, 22) },
-        { &printOutButton,   off,                   R (54, 464, 94, 20),   R (42, 744, 94, 20) },
-        { &speedBox,         off,                   R (352, 464, 68, 20),  R (328, 744, 68, 20) },
-        { &targetKnob,       off,                   R (749, 382, 40, 40),  R() },
-        { &targetKnobBox,    off,                   R (732, 428, 74, 15),  R() },
-        { &thresholdKnob,    off,                   off,                   R (674, 740, 40, 40) },
-        { &thresholdKnobBox, off,                   off,                   R (657, 788, 74, 15) },
-    };
-}
-
 void MainComponent::layOutChildren()
 {
-    panellayout::placeChildren (placements(), currentPage, uiScale, VintageLookAndFeel::plainFont);
-    sectionPanels = panellayout::sectionPanels (currentPage);
-    loudnessPage.setScale (uiScale);
-    levelsPage.setScale (uiScale);
+    const auto& page = currentPage();
+
+    std::vector<panellayout::Placement> placements;
+    for (auto* p : pages)
+        if (auto* plot = p->plot())
+            placements.push_back ({ plot, p == &page ? panellayout::Spot (juce::Rectangle<int> ({}, p->baseSize())) : std::nullopt });
+    for (auto& c : controls)
+        placements.push_back ({ c.child, page.spotFor (c.id), c.textHeight, c.shownElsewhere });
+    panellayout::placeChildren (placements, uiScale, VintageLookAndFeel::plainFont);
+
+    sectionPanels = page.sectionPanels();
+    for (auto* p : pages)
+        if (auto* plot = p->plot())
+            plot->setScale (uiScale);
 
     printout.setScale (uiScale);
     printout.setBounds (getLocalBounds());
@@ -260,24 +210,19 @@ void MainComponent::layOutChildren()
     resizeButton.setBounds (getWidth() - 20, getHeight() - 20, 18, 18);
     resizeButton.toFront (false);
 
-    const auto rowHeight = filetable::rowHeight (uiScale);
-    fileTable.setRowHeight (rowHeight);
-    auto& header = fileTable.getHeader();
-    fileTable.setHeaderHeight (rowHeight);
-    const auto widths = filetable::columnWidths (header.getNumColumns (true), fileTable.getWidth(), uiScale);
-    for (int i = 0; i < (int) widths.size(); ++i)
-        header.setColumnWidth (header.getColumnIdOfIndex (i, true), widths[(size_t) i]);
+    tableModel.layOut (fileTable, uiScale);
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::scale (uiScale));
-    panelpaint::paintPanel (g, currentPage, sectionPanels);
+    const auto& page = currentPage();
+    panelpaint::paintPanel (g, page.baseSize(), sectionPanels, page.boxCaptions());
 }
 
 void MainComponent::resized()
 {
-    const auto base = panellayout::baseSize (currentPage);
+    const auto base = currentPage().baseSize();
     uiScale = juce::jmin ((float) getHeight() / (float) base.y, (float) getWidth() / (float) base.x);
     layOutChildren();
 }
@@ -303,9 +248,10 @@ void MainComponent::showSizeMenu()
 void MainComponent::setWindowScale (float preset)
 {
     requestedScale = preset;
-    const auto size = screenfit::presetSize (*this, panellayout::baseSize (currentPage), preset);
+    const auto size = screenfit::presetSize (*this, currentPage().baseSize(), preset);
     setSize (size.x, size.y);
     fitPending = true;
+    keepTicking();
 }
 
 void MainComponent::fitToScreen()
@@ -316,9 +262,27 @@ void MainComponent::fitToScreen()
 }
 
 //==============================================================================
-// Timer: first tick, screen fit, playhead, status.
+// The timer: first tick, screen fit, playhead, status; running only while one of them has work.
+
+bool MainComponent::needsTicks() const
+{
+    return ! firstTickDone || fitPending || queue.isMeasuring() || transport.isPlaying();
+}
+
+void MainComponent::keepTicking()
+{
+    if (needsTicks() && ! isTimerRunning())
+        startTimer (100);
+}
 
 void MainComponent::timerCallback()
+{
+    tick();
+    if (! needsTicks())
+        stopTimer();
+}
+
+void MainComponent::tick()
 {
     if (! firstTickDone && isShowing() && getWidth() >= 1)
     {
@@ -331,33 +295,35 @@ void MainComponent::timerCallback()
     if (fitPending && isShowing() && getWidth() > 0)
         fitToScreen();
 
-    transport.advance (currentPage == panellayout::loudnessPage ? PlayheadTransport::Page::loudness
-                       : currentPage == panellayout::levelsPage ? PlayheadTransport::Page::levels
-                                                                : PlayheadTransport::Page::files);
+    const auto& page = currentPage();
+    transport.advance (page.runsPlayhead(), page.readsPlayheadAudio());
 
     updateStatus();
 }
 
 void MainComponent::updateStatus()
 {
-    const auto running = isThreadRunning();
-    measureProgress = workerProgress.load();
-    progressBar.setVisible (running && currentPage == panellayout::filesPage);
+    const auto running = queue.isMeasuring();
+    const auto progress = queue.getOverallProgress();
+    if (progress != measureProgress)
+        measureProgress = progress;
+    progressBar.setVisible (running && currentPage().id() == PageId::files);
 
-    statusLabel.setText (statusText (running, measuredFiles.size(), measuredFiles.getMeasuredCount(),
-                                     measuredFiles.getQueuedTotal()),
-                         juce::dontSendNotification);
+    const auto text = statusText (running, queue.size(), queue.getFinishedCount(), queue.getQueuedTotal());
+    if (statusLabel.getText() != text)
+        statusLabel.setText (text, juce::dontSendNotification);
 }
 
 //==============================================================================
-// Measurement queue
+// The queue
 
 void MainComponent::launchLoadDialog()
 {
     if (fileChooser != nullptr)
         return; // the dialog is already open
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose audio files to measure", chooseStartFolder (lastFolder),
+    fileChooser = std::make_unique<juce::FileChooser> ("Choose audio files to measure",
+                                                       chooseStartFolder (settings.getLastFolder()),
                                                        formatManager.getWildcardForAllFormats(), true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -384,233 +350,88 @@ void MainComponent::enqueuePaths (const juce::StringArray& fullPaths)
     if (fullPaths.isEmpty())
         return;
 
-    lastFolder = juce::File (fullPaths[0]).getParentDirectory().getFullPathName();
-    settings.lastFolder = lastFolder;
-    saveSettings();
-
-    if (measuredFiles.enqueue (fullPaths))
-        startWorker();
-}
-
-void MainComponent::startWorker()
-{
-    // A worker that has just found the queue empty may still be on its way out of run().
-    waitForThreadToExit (-1);
-    if (! startThread())
-        measuredFiles.workerEnded();
-}
-
-void MainComponent::run()
-{
-    const auto progress = [this] (double fraction)
-    {
-        workerProgress = fraction;
-        return ! (threadShouldExit() || cancelRequested);
-    };
-
-    for (;;)
-    {
-        if (threadShouldExit() || cancelRequested)
-        {
-            measuredFiles.workerEnded();
-            break;
-        }
-
-        const auto path = measuredFiles.takeNext();
-        if (! path)
-            break;
-
-        auto record = std::make_unique<FileMeasurement> (measurer (*path, formatManager, workerThreshold, progress));
-
-        if (threadShouldExit() || cancelRequested)
-        {
-            // Interrupted: no row now, but the file goes back to the front of the queue so that a
-            // REMOVE does not drop it. CLEAR ALL empties the queue afterwards anyway.
-            measuredFiles.putBack (*path);
-            break;
-        }
-
-        measuredFiles.append (std::move (record));
-        juce::MessageManager::callAsync ([safe = self]
-        {
-            if (auto* panel = safe.getComponent())
-                panel->refreshFileList();
-        });
-    }
-    workerProgress = 0.0;
-}
-
-// Everything the worker does stops within a block of audio once asked, so the wait is short;
-// a thread is never killed, which could leave a lock or a decoder half-way.
-void MainComponent::stopWorker()
-{
-    cancelRequested = true;
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
-    measuredFiles.workerEnded();
-    cancelRequested = false;
-}
-
-void MainComponent::refreshFileList()
-{
-    fileTable.updateContent();
-    fileTable.repaint();
-}
-
-void MainComponent::clearAll()
-{
-    stopWorker();
-    fileTable.deselectAllRows();
-    selectFile (-1);
-    measuredFiles.clear();
-    workerProgress = 0.0;
-    measureProgress = 0.0;
-    refreshFileList();
+    settings.setLastFolder (juce::File (fullPaths[0]).getParentDirectory().getFullPathName());
+    queue.enqueue (fullPaths);
+    updateStatus();
+    keepTicking();
 }
 
 void MainComponent::removeSelectedRows()
 {
-    stopWorker();
-
-    const auto rows = selectedRows();
-
-    // No page may keep a record that is about to go.
-    fileTable.deselectAllRows();
-    selectFile (-1);
-    measuredFiles.removeRows (rows);
-    refreshFileList();
-
-    // The user removed finished rows, not the files still waiting.
-    if (measuredFiles.claimWorker())
-        startWorker();
+    queue.removeRows (FileTableModel::selectedRows (fileTable));
 }
 
-void MainComponent::setMeasurer (Measurer newMeasurer)
+void MainComponent::clearAll()
 {
-    jassert (! isThreadRunning());
-    measurer = std::move (newMeasurer);
+    queue.clear();
+    measureProgress = 0.0;
+    updateStatus();
+}
+
+void MainComponent::rowsAdded()
+{
+    fileTable.updateContent();
+    fileTable.repaint();
+    updateStatus();
+}
+
+void MainComponent::rowsRemoved (const std::vector<SharedMeasurement>& leaving)
+{
+    // The rows below moved up, so no selection stands for what it stood for.
+    fileTable.deselectAllRows();
+    fileTable.updateContent();
+    fileTable.repaint();
+
+    // The pages and the playhead let go of a removed file, also of one opened by a double-click
+    // whose row is no longer selected. An open report sheet keeps its own.
+    const auto& shown = transport.getRecord();
+    if (shown != nullptr && std::find (leaving.begin(), leaving.end(), shown) != leaving.end())
+        showRecord (nullptr);
+
+    updateStatus();
 }
 
 //==============================================================================
-// File table
+// Selection and the playhead
 
-int MainComponent::getNumRows()
-{
-    return measuredFiles.size();
-}
-
-void MainComponent::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
-{
-    g.fillAll (boxBackground);
-    if (selected)
-        g.fillAll (actionGreen.withAlpha ((juce::uint8) 0x73));
-}
-
-void MainComponent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
-{
-    // Past the end when the list shrank between the table's count and its paint.
-    const auto* record = measuredFiles.get (row);
-    if (record == nullptr)
-        return;
-    const auto cell = filetable::cell (*record, columnId, settings.target, settings.threshold);
-
-    g.setColour (cell.red ? tableRed : palette::cream);
-    g.setFont (VintageLookAndFeel::plainFont (11.5f * uiScale));
-    g.drawText (cell.text, 6, 0, width - 4 - 6, height,
-                columnId == filetable::fileColumn ? juce::Justification::centredLeft
-                                                  : juce::Justification::centredRight,
-                true);
-}
-
-void MainComponent::cellClicked (int row, int, const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown() || e.mods.isShiftDown() || e.mods.isCtrlDown())
-        return;
-
-    // A second plain click on the only selected row deselects it.
-    if (fileTable.getNumSelectedRows() == 1 && fileTable.getSelectedRow (0) == row && row == lastClickedRow)
-    {
-        fileTable.deselectAllRows();
-        selectFile (-1);
-        row = -1;
-    }
-    lastClickedRow = row;
-}
-
-void MainComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)
-{
-    selectFile (row);
-    pageSelector.setSelectedItemIndex (panellayout::loudnessPage, juce::sendNotificationAsync);
-}
-
-void MainComponent::selectedRowsChanged (int lastRowSelected)
-{
-    selectFile (lastRowSelected);
-}
-
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    if (currentPage != panellayout::filesPage)
-        return false;
-    if (key != juce::KeyPress::deleteKey && key != juce::KeyPress::backspaceKey)
-        return false;
-    if (fileTable.getNumSelectedRows() == 0)
-        return false;
-
-    removeSelectedRows();
-    return true;
-}
-
-juce::Array<int> MainComponent::selectedRows() const
-{
-    const auto selected = fileTable.getSelectedRows();
-    juce::Array<int> rows;
-    for (int i = 0; i < selected.size(); ++i)
-        rows.add (selected[i]);
-    return rows;
-}
-
-void MainComponent::selectFile (int index)
-{
-    selectedFileIndex = index;
-    showRecord (measuredFiles.get (index));
-}
-
-void MainComponent::showRecord (const FileMeasurement* record)
+void MainComponent::showRecord (SharedMeasurement record)
 {
     // Each starts from the whole file with the marker stopped at 0.
     transport.setRecord (record);
-    loudnessPage.setRecord (record);
-    levelsPage.setRecord (record);
+    for (auto* page : pages)
+        if (auto* plot = page->plot())
+            plot->setRecord (record);
     fileNameLabel.setText (record != nullptr ? record->fileName : juce::String(), juce::dontSendNotification);
     updateTransport();
 }
 
-
-//==============================================================================
-// Playhead
-
 void MainComponent::wirePagesAndTransport()
 {
-    // Both pages always show the same stretch of the file.
-    loudnessPage.onViewChanged = [this] (float viewStart, float zoom) { levelsPage.setView (viewStart, zoom); };
-    levelsPage.onViewChanged = [this] (float viewStart, float zoom)
+    // Every page shows the same stretch of the file and the same marker.
+    for (auto* page : pages)
     {
-        loudnessPage.setView (viewStart, zoom);
-        repaint();
-    };
-    loudnessPage.onChanged = [this] { repaint(); };
-    loudnessPage.onSeek = [this] (double seconds) { transport.seekTo (seconds); };
-    levelsPage.onSeek = [this] (double seconds) { transport.seekTo (seconds); };
-
-    loudnessPage.setTarget (settings.target);
-    loudnessPage.setThreshold (settings.threshold);
-    levelsPage.setThreshold (settings.threshold);
+        auto* plot = page->plot();
+        if (plot == nullptr)
+            continue;
+        plot->onViewChanged = [this, plot] (float viewStart, float zoom)
+        {
+            for (auto* other : pages)
+                if (auto* p = other->plot(); p != nullptr && p != plot)
+                    p->setView (viewStart, zoom);
+            repaint();
+        };
+        plot->onSeek = [this] (double seconds) { transport.seekTo (seconds); };
+        plot->setTarget (settings.getTarget());
+        plot->setThreshold (settings.getThreshold());
+    }
+    loudness.view.onChanged = [this] { repaint(); };
 
     transport.onChanged = [this] { updateTransport(); };
     transport.onOverlay = [this] (const float* left, const float* right, int count)
     {
-        levelsPage.setScopeOverlay (left, right, count);
+        for (auto* page : pages)
+            if (auto* plot = page->plot())
+                plot->setPlayheadAudio (left, right, count);
     };
     rewindButton.onClick = [this] { transport.rewind(); };
     stopButton.onClick = [this] { transport.stop(); };
@@ -625,21 +446,24 @@ void MainComponent::updateTransport()
     playButton.setKind (playing ? TransportButton::pause : TransportButton::play);
     playButton.repaint();
 
-    loudnessPage.setPlayhead (transport.getPlayheadSeconds(), transport.isMarkerActive());
-    levelsPage.setPlayhead (transport.getPlayheadSeconds(), transport.isMarkerActive());
+    for (auto* page : pages)
+        if (auto* plot = page->plot())
+            plot->setPlayhead (transport.getPlayheadSeconds(), transport.isMarkerActive());
+    keepTicking();
 }
 
 //==============================================================================
-// Reports and help
+// Reports
 
 void MainComponent::openReport()
 {
+    const auto page = currentPage().id();
     const auto kind = reportKindBox.getSelectedItemIndex();
     const auto now = juce::Time::getCurrentTime();
-    const auto snapshot = currentPage == panellayout::filesPage
-        ? ReportSnapshot::forFiles (measuredFiles.collect (selectedRows()), kind, settings.target, settings.threshold, now)
-        : ReportSnapshot::forFile (reportPageFor (currentPage), kind, measuredFiles.get (selectedFileIndex),
-                                   settings.target, settings.threshold, now);
+    const auto snapshot = page == PageId::files
+        ? ReportSnapshot::forFiles (queue.collect (FileTableModel::selectedRows (fileTable)), kind,
+                                    settings.getTarget(), settings.getThreshold(), now)
+        : ReportSnapshot::forFile (page, kind, transport.getRecord(), settings.getTarget(), settings.getThreshold(), now);
     if (! snapshot)
         return;
 
@@ -647,86 +471,18 @@ void MainComponent::openReport()
     resizeButton.toFront (false);
 }
 
-void MainComponent::recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving)
-{
-    printout.recordsWillBeRemoved (leaving);
-
-    // The pages and the playhead let go too, also of a record opened by a double-click, whose
-    // row is no longer selected.
-    if (leaving.contains (transport.getRecord()) || leaving.contains (loudnessPage.getRecord())
-        || leaving.contains (levelsPage.getRecord()))
-    {
-        selectedFileIndex = -1;
-        showRecord (nullptr);
-    }
-}
-
-void MainComponent::showHelpWindow()
-{
-    helpWindow.show();
-}
-
 //==============================================================================
 // Target and threshold
 
-void MainComponent::typedTarget (const juce::Label& box)
+void MainComponent::settingsChanged()
 {
-    setTarget (valuetext::parseTarget (box.getText()));
-}
-
-void MainComponent::typedThreshold (const juce::Label& box)
-{
-    setThreshold (valuetext::parseThreshold (box.getText()));
-}
-
-void MainComponent::setTarget (double lufs)
-{
-    settings.target = lufs;
-    saveSettings();
-
-    const auto onKnob = juce::jlimit (valuetext::targetKnobMin, valuetext::targetKnobMax, lufs);
-    if (targetKnob.getValue() != onKnob)
-        targetKnob.setValue (onKnob, juce::dontSendNotification);
-
-    loudnessPage.setTarget (settings.target);
-    refreshValueBoxes();
+    queue.setThreshold (settings.getThreshold());
+    for (auto* page : pages)
+        if (auto* plot = page->plot())
+        {
+            plot->setTarget (settings.getTarget());
+            plot->setThreshold (settings.getThreshold());
+        }
+    meterControls.refresh();
     fileTable.repaint();
-}
-
-void MainComponent::setThreshold (double dbtp)
-{
-    settings.threshold = juce::jlimit (valuetext::thresholdMin, valuetext::thresholdMax, dbtp);
-    workerThreshold = settings.threshold;
-    saveSettings();
-
-    if (thresholdKnob.getValue() != settings.threshold)
-        thresholdKnob.setValue (settings.threshold, juce::dontSendNotification);
-
-    loudnessPage.setThreshold (settings.threshold);
-    levelsPage.setThreshold (settings.threshold);
-    refreshValueBoxes();
-    fileTable.repaint();
-}
-
-void MainComponent::refreshValueBoxes()
-{
-    const auto target = valuetext::formatTarget (settings.target);
-    const auto threshold = valuetext::formatThreshold (settings.threshold);
-
-    const auto show = [] (juce::Label& box, const juce::String& text)
-    {
-        // A box being edited keeps what the user is typing.
-        if (! box.isBeingEdited() && box.getText() != text)
-            box.setText (text, juce::dontSendNotification);
-    };
-    show (targetBox, target);
-    show (targetKnobBox, target);
-    show (thresholdBox, threshold);
-    show (thresholdKnobBox, threshold);
-}
-
-void MainComponent::saveSettings()
-{
-    // A failed save is silent: the values stay in memory.
-    settings.save (settingsFile);
 }

@@ -1,91 +1,80 @@
 #pragma once
 
-#include "app/AppSettings.h"
-#include "engine/FileMeasurement.h"
-#include "pages/LevelsPage.h"
-#include "pages/LoudnessPage.h"
-#include "panel/HelpWindow.h"
-#include "panel/MeasuredFiles.h"
-#include "panel/PanelLayout.h"
+#include "help/HelpWindow.h"
+#include "panel/FileTableModel.h"
+#include "panel/FilesPanelPage.h"
+#include "panel/LevelsPanelPage.h"
+#include "panel/LoudnessPanelPage.h"
+#include "panel/MeasuringQueue.h"
+#include "panel/MeterControls.h"
+#include "panel/PanelPage.h"
 #include "panel/PlayheadTransport.h"
 #include "reports/OfflinePrintout.h"
+#include "settings/MeterSettings.h"
+#include "signup/MailingListWindow.h"
 #include "style/ResizeButton.h"
 #include "style/TransportButton.h"
-#include "signup/MailingListWindow.h"
 #include "style/VintageLookAndFeel.h"
-#include "style/VintageRotarySlider.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <functional>
 #include <memory>
+#include <vector>
 
-// The whole content of the main window: the header, the three pages (Files, Loudness, Levels)
-// and their controls, the file table, and the background queue that measures the loaded files.
+// The whole content of the main window. It composes and lays out: the header, the pages (each a
+// PanelPage in `pages`), the controls the pages place, and the report sheet over them; it wires
+// them to the settings, the measuring queue, the file table's model and the playhead, which do the
+// work. Everything here runs on the message thread and never waits on slow work.
 //
-// Threads: everything here runs on the message thread except `run`, the one measuring thread,
-// which only takes paths from `measuredFiles`, measures them and hands the records back. Every
-// step of a measurement can be cancelled, so stopping the worker is a signal and a short wait:
-// no thread is ever killed. Records are deleted only on the message thread, by `measuredFiles`,
-// which tells its listeners first.
+// Its 100 ms timer runs only while something moves: the first ticks after start (the screen fit and
+// the sign-up offer), a size change, a measurement, a running marker. An idle window has no timer.
 class MainComponent : public juce::Component,
-                      public juce::KeyListener,
-                      public juce::TableListBoxModel,
-                      private MeasuredFiles::Listener,
-                      private juce::Thread,
+                      private MeasuringQueue::Listener,
                       private juce::Timer
 {
 public:
     // `settingsFile` is where the target, threshold and last folder are read from and saved to;
     // the first-run marker is kept under `appDataFolder` (the application passes the user's
-    // application-data folder, tests a folder of their own).
-    MainComponent (const juce::File& settingsFile, const juce::File& appDataFolder);
+    // application-data folder, tests a folder of their own). `workers` measure the loaded files.
+    MainComponent (const juce::File& settingsFile, const juce::File& appDataFolder,
+                   int workers = MeasuringQueue::defaultWorkers());
     ~MainComponent() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    using juce::Component::keyPressed;
-    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
-
-    // TableListBoxModel
-    int getNumRows() override;
-    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
-    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
-    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
-    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-
-    // The measurement queue. Message thread only.
+    // LOAD's way in (and the command line's): the paths join the queue and the folder of the first
+    // becomes the last folder.
     void enqueuePaths (const juce::StringArray& fullPaths);
+    // REMOVE, Delete and Backspace: the selected rows go; the workers go on.
     void removeSelectedRows();
+    // CLEAR ALL: everything goes, also what is being measured.
     void clearAll();
-    bool isMeasuring() const { return isThreadRunning(); }
+    bool isMeasuring() const { return queue.isMeasuring(); }
 
-    // How the worker measures one file: measureFile unless a test puts a gated one here.
-    // Set it only while nothing is being measured.
-    using Measurer = std::function<FileMeasurement (const juce::String& path, juce::AudioFormatManager&,
-                                                    double truePeakThreshold,
-                                                    const std::function<bool (double)>& progress)>;
-    void setMeasurer (Measurer newMeasurer);
+    // How a worker measures one file (a test's hook); only while nothing is queued.
+    void setMeasurer (MeasuringQueue::Measurer m) { queue.setMeasurer (std::move (m)); }
 
-    // The queue and the rows. A record pointer taken from it is valid until its listeners are
-    // told that the record leaves (REMOVE, Delete, CLEAR ALL).
-    MeasuredFiles& getMeasuredFiles() noexcept { return measuredFiles; }
+    MeasuringQueue& getQueue() noexcept { return queue; }
+    int getNumRows() const noexcept { return queue.size(); }
+    MeterSettings& getSettings() noexcept { return settings; }
 
-    // The only ways the target and threshold change after start-up.
-    void setTarget (double lufs);
-    void setThreshold (double dbtp);
-    double getTarget() const { return settings.target; }
-    double getThreshold() const { return settings.threshold; }
+    // The only ways the target and threshold change after start-up, besides the controls.
+    void setTarget (double lufs) { settings.setTarget (lufs); }
+    void setThreshold (double dbtp) { settings.setThreshold (dbtp); }
+    double getTarget() const { return settings.getTarget(); }
+    double getThreshold() const { return settings.getThreshold(); }
 
     void setWindowScale (float preset);
     float getUiScale() const { return uiScale; }
     float getRequestedScale() const { return requestedScale; }
-    int getCurrentPage() const { return currentPage; }
+    PageId getCurrentPage() const { return currentPage().id(); }
+    void showPage (PageId);
     const juce::String& getSerialNumber() const { return serialNumber; }
+
+    // Whether the panel's timer is running (an idle window has none).
+    bool isTicking() const { return isTimerRunning(); }
 
     // Children, reachable for tests and for the code that wires in the other windows.
     juce::Label& getCreditLabel() { return creditLabel; }
@@ -105,15 +94,15 @@ public:
     TransportButton& getStopButton() { return stopButton; }
     TransportButton& getPlayButton() { return playButton; }
     juce::Label& getStatusLabel() { return statusLabel; }
-    juce::Label& getTargetBox() { return targetBox; }
-    juce::Label& getThresholdBox() { return thresholdBox; }
-    juce::Label& getTargetKnobBox() { return targetKnobBox; }
-    juce::Label& getThresholdKnobBox() { return thresholdKnobBox; }
-    juce::Slider& getTargetKnob() { return targetKnob; }
-    juce::Slider& getThresholdKnob() { return thresholdKnob; }
+    juce::Label& getTargetBox() { return meterControls.targetBox; }
+    juce::Label& getThresholdBox() { return meterControls.thresholdBox; }
+    juce::Label& getTargetKnobBox() { return meterControls.targetKnobBox; }
+    juce::Label& getThresholdKnobBox() { return meterControls.thresholdKnobBox; }
+    juce::Slider& getTargetKnob() { return meterControls.targetKnob; }
+    juce::Slider& getThresholdKnob() { return meterControls.thresholdKnob; }
     juce::ProgressBar& getProgressBar() { return progressBar; }
-    LoudnessPage& getLoudnessPage() { return loudnessPage; }
-    LevelsPage& getLevelsPage() { return levelsPage; }
+    LoudnessPage& getLoudnessPage() { return loudness.view; }
+    LevelsPage& getLevelsPage() { return levels.view; }
     PlayheadTransport& getTransport() { return transport; }
     juce::Label& getFileNameLabel() { return fileNameLabel; }
     ResizeButton& getResizeButton() { return resizeButton; }
@@ -124,92 +113,80 @@ public:
     void openReport();
 
 private:
-    void run() override;
+    struct Control
+    {
+        PanelControl id;
+        juce::Component* child;
+        float textHeight = 11.0f;
+        bool shownElsewhere = false;
+    };
+
     void timerCallback() override;
-    void recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving) override;
+    void rowsAdded() override;
+    void rowsRemoved (const std::vector<SharedMeasurement>& leaving) override;
 
-    // Construction steps.
     void configureChildren();
-    void addTableColumns();
+    void wirePagesAndTransport();
 
-    // Pages and layout.
+    PanelPage& currentPage() const { return *pages[(size_t) currentPageIndex]; }
     void applyPage();
     void layOutChildren();
-    std::vector<panellayout::Placement> placements();
 
-    // Size presets.
+    void tick();
+    bool needsTicks() const;
+    void keepTicking();
     void fitToScreen();
 
-    // Queue.
     void launchLoadDialog();
-    void startWorker();
-    void stopWorker();
-    void refreshFileList();
     void updateStatus();
+    void settingsChanged();
 
-    // Selection.
-    void selectFile (int index);
-    juce::Array<int> selectedRows() const;
     // The record the pages and the playhead show, or none.
-    void showRecord (const FileMeasurement*);
-
-    // Playhead.
-    void wirePagesAndTransport();
+    void showRecord (SharedMeasurement);
     void updateTransport();
 
-    void showHelpWindow();
-
-    // Values.
-    void typedTarget (const juce::Label&);
-    void typedThreshold (const juce::Label&);
-    void refreshValueBoxes();
-    void saveSettings();
-
-    std::vector<panellayout::Caption> sectionPanels;
+    // Before every child: they may draw with it until they go.
     VintageLookAndFeel lookAndFeel;
-    juce::AudioFormatManager formatManager;
+    MeterSettings settings;
+    // Before the pages and the controls, which hold on to records: the workers go last.
+    MeasuringQueue queue;
+    FileTableModel tableModel { queue, settings };
+    juce::AudioFormatManager formatManager;   // for the dialog's filter
+
+    FilesPanelPage files;
+    LoudnessPanelPage loudness;
+    LevelsPanelPage levels;
+    // The pages in the order of the page selector.
+    std::vector<PanelPage*> pages { &files, &loudness, &levels };
+    int currentPageIndex = 0;
 
     juce::Label creditLabel;
     juce::ComboBox pageSelector;
     juce::TextButton helpButton { "Help" };
     juce::TextButton loadButton { "LOAD" }, removeButton { "REMOVE" }, clearAllButton { "CLEAR ALL" };
-    juce::TableListBox fileTable { "files", this };
-    LoudnessPage loudnessPage;
-    LevelsPage levelsPage;
-    // Covers the whole panel when shown; holds frozen figures and, for one file, its record.
-    OfflinePrintout printout;
+    juce::TableListBox fileTable { "files", &tableModel };
     juce::TextButton reportButton { "REPORT" };
     juce::Label fileNameLabel;
     TransportButton rewindButton { 0 }, stopButton { 1 }, playButton { 2 };
     juce::TextButton printOutButton { "PRINT OUT" };
     juce::ComboBox reportKindBox, speedBox;
-    VintageRotarySlider targetKnob;
-    juce::Label targetKnobBox;
-    VintageRotarySlider thresholdKnob;
-    juce::Label thresholdKnobBox;
-    juce::Label targetBox, thresholdBox;
+    MeterControls meterControls { settings };
     juce::Label statusLabel;
-    double measureProgress = 0.0;   // what the bar shows; copied from workerProgress by the timer
+    double measureProgress = 0.0;   // what the bar shows; copied from the queue by the timer
     juce::ProgressBar progressBar { measureProgress };
-
-    MeasuredFiles measuredFiles;
-    std::atomic<bool> cancelRequested { false };
-    std::atomic<double> workerProgress { 0.0 };
-    std::atomic<double> workerThreshold { AppSettings::defaultThreshold };
-    Measurer measurer;
-    // After the records: it lets go of its record and its reader first.
-    PlayheadTransport transport { formatManager };
-
-    int currentPage = panellayout::filesPage;
-    juce::File settingsFile, appDataFolder;
-    AppSettings settings;
-    juce::String lastFolder;
-    juce::String serialNumber;
+    // Covers the whole panel when shown; holds frozen figures and, for one file, its record.
+    OfflinePrintout printout;
     ResizeButton resizeButton;
+    std::vector<Control> controls;
+    std::vector<panellayout::Caption> sectionPanels;
+
+    PlayheadTransport transport;
+
+    juce::String serialNumber;
     float uiScale = 1.0f, requestedScale = 1.0f;
     bool firstTickDone = false, fitPending = false;
 
-    int selectedFileIndex = -1, lastClickedRow = -1;
+    juce::File appDataFolder;
     std::unique_ptr<juce::FileChooser> fileChooser;
     // After the look-and-feel, so the windows go before the look-and-feel they draw with.
     std::unique_ptr<MailingListWindow> signUpWindow;

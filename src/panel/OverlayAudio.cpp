@@ -1,19 +1,199 @@
 #include "panel/OverlayAudio.h"
 
+#include "engine/AudioFormats.h"
+#include "engine/MeterRules.h"
 #include "engine/OpenedAudioFile.h"
 
-#include <cmath>
+#include <juce_audio_formats/juce_audio_formats.h>
 
-OverlayAudio::OverlayAudio (juce::AudioFormatManager& formatManager)
-    : juce::Thread ("Tonnika Offline playhead audio"), formats (formatManager)
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Shared by the message thread and the reader thread; everything in it is under `lock` except the
+// generation, which the opening observer also reads while it counts.
+struct OverlayAudio::State
 {
+    std::mutex lock;
+    std::condition_variable wake, idle;
+
+    juce::String wantedPath;         // the file asked for last; empty for none
+    bool openPending = false;        // the reader has yet to start opening it
+    bool opening = false;
+    bool closing = false;
+    bool readerRunning = false;
+    std::atomic<int> generation { 0 };   // moves on with every open and close
+
+    // The open file, when it is the one asked for last.
+    bool isOpen = false;
+    juce::String openPath;
+    double rate = 0.0;
+    juce::int64 length = 0;
+
+    // Where the marker is and how fast it goes.
+    juce::int64 wantedSample = 0;
+    double speed = 0.0;
+
+    // The prepared samples [ringStart, ringEnd), sample k at k % capacity of each channel.
+    std::vector<float> ring[2];
+    juce::int64 ringStart = 0, ringEnd = 0;
+    juce::int64 stalledAt = -1;      // a read failed here: nothing more is read until the marker moves
+
+    juce::WeakReference<OverlayAudio> owner;
+
+    juce::int64 capacity() const noexcept { return (juce::int64) ring[0].size(); }
+
+    void emptyRing (juce::int64 from) noexcept
+    {
+        ringStart = ringEnd = from;
+        stalledAt = -1;
+    }
+};
+
+namespace
+{
+    constexpr double chunkSeconds = 0.25;      // read per step, outside the lock
+    constexpr double minimumAheadSeconds = 0.5; // kept ready even for a stopped marker
+
+    juce::int64 aheadSamples (const OverlayAudio::State& s) noexcept
+    {
+        const auto seconds = std::max (minimumAheadSeconds, s.speed * OverlayAudio::aheadSeconds);
+        return (juce::int64) std::ceil (seconds * s.rate) + meterrules::blockLength (s.rate);
+    }
+
+    void announceOpened (const std::shared_ptr<OverlayAudio::State>& s, int generation)
+    {
+        juce::MessageManager::callAsync ([owner = s->owner, s, generation]
+        {
+            auto* self = owner.get();
+            if (self == nullptr)
+                return;
+            {
+                const std::lock_guard<std::mutex> hold (s->lock);
+                if (generation != s->generation || ! s->isOpen)
+                    return;
+            }
+            if (self->onOpened != nullptr)
+                self->onOpened();
+        });
+    }
+
+    void readAhead (std::shared_ptr<OverlayAudio::State> s)
+    {
+        juce::Thread::setCurrentThreadName ("Tonnika Offline playhead audio");
+
+        juce::AudioFormatManager formats;
+        registerAudioFormats (formats);
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::AudioBuffer<float> chunk;
+
+        std::unique_lock<std::mutex> hold (s->lock);
+        while (! s->closing)
+        {
+            if (s->openPending)
+            {
+                s->openPending = false;
+                s->opening = true;
+                const auto path = s->wantedPath;
+                const int generation = s->generation;
+                reader.reset();
+                hold.unlock();
+
+                // A long opening (a file counted sample by sample) is abandoned as soon as another
+                // file is wanted or the owner goes.
+                auto fresh = OpenedAudioFile::open (juce::File (path), formats, [&s, generation] (double)
+                {
+                    return ! s->closing && generation == s->generation;
+                }).releaseReader();
+
+                hold.lock();
+                if (generation != s->generation)
+                    continue;   // no longer wanted; whatever is wanted now is pending
+                s->opening = false;
+                if (fresh == nullptr || fresh->numChannels < 1)
+                    continue;   // not readable (the file may have gone): nothing to show
+
+                reader = std::move (fresh);
+                s->isOpen = true;
+                s->openPath = path;
+                s->rate = reader->sampleRate;
+                s->length = reader->lengthInSamples;
+                s->emptyRing (s->wantedSample);
+                announceOpened (s, generation);
+                continue;
+            }
+
+            if (reader != nullptr && s->isOpen && s->rate > 0.0)
+            {
+                const auto wanted = juce::jlimit ((juce::int64) 0, s->length, s->wantedSample);
+                const auto ahead = aheadSamples (*s);
+                const auto chunkLength = (juce::int64) std::ceil (chunkSeconds * s->rate);
+                if (s->capacity() < ahead + chunkLength)
+                {
+                    for (auto& channel : s->ring)
+                        channel.assign ((size_t) (ahead + chunkLength), 0.0f);
+                    s->emptyRing (wanted);
+                }
+                if (wanted < s->ringStart || wanted > s->ringEnd)
+                    s->emptyRing (wanted);      // a seek: start again from the marker
+                s->ringStart = wanted;          // what lies behind the marker is never shown again
+
+                const auto target = std::min (s->length, wanted + ahead);
+                if (s->ringEnd < target && s->ringEnd != s->stalledAt)
+                {
+                    const auto from = s->ringEnd;
+                    const auto n = (int) std::min ({ chunkLength, target - from, s->capacity() - (from - s->ringStart) });
+                    const int generation = s->generation;
+                    const auto stereo = reader->numChannels > 1;
+                    hold.unlock();
+
+                    if (chunk.getNumSamples() < n)
+                        chunk.setSize (2, n, false, false, true);
+                    const auto ok = reader->read (&chunk, 0, n, from, true, stereo);
+
+                    hold.lock();
+                    if (generation != s->generation || from != s->ringEnd)
+                        continue;   // another file, or the marker jumped meanwhile
+                    if (! ok)
+                    {
+                        s->stalledAt = from;
+                        continue;
+                    }
+                    const auto cap = s->capacity();
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const auto* source = chunk.getReadPointer (stereo ? c : 0);
+                        auto* ring = s->ring[c].data();
+                        for (int i = 0; i < n; ++i)
+                            ring[(from + i) % cap] = source[i];
+                    }
+                    s->ringEnd = from + n;
+                    continue;
+                }
+            }
+
+            s->wake.wait (hold);
+        }
+
+        s->readerRunning = false;
+        s->idle.notify_all();
+    }
+}
+
+OverlayAudio::OverlayAudio() : state (std::make_shared<State>())
+{
+    state->owner = this;
 }
 
 OverlayAudio::~OverlayAudio()
 {
-    signalThreadShouldExit();
-    wanted.signal();
-    waitForThreadToExit (-1);
+    std::unique_lock<std::mutex> hold (state->lock);
+    state->closing = true;
+    ++state->generation;
+    state->wake.notify_all();
+    state->idle.wait_for (hold, std::chrono::milliseconds (shutdownWaitMs), [this] { return ! state->readerRunning; });
 }
 
 void OverlayAudio::open (const juce::String& path)
@@ -23,96 +203,90 @@ void OverlayAudio::open (const juce::String& path)
         return;
 
     {
-        const juce::ScopedLock sl (lock);
-        wantedPath = path;
+        const std::lock_guard<std::mutex> hold (state->lock);
+        state->wantedPath = path;
+        state->openPending = true;
+        state->opening = true;
+        if (! state->readerRunning)
+        {
+            try
+            {
+                std::thread (readAhead, state).detach();
+                state->readerRunning = true;
+            }
+            catch (const std::system_error&)
+            {
+                state->openPending = state->opening = false;   // no overlay, the rest works
+            }
+        }
     }
-    wanted.signal();
-    if (! isThreadRunning())
-        startThread();
+    state->wake.notify_all();
 }
 
 void OverlayAudio::close()
 {
-    reader.reset();
-    const juce::ScopedLock sl (lock);
-    // Whatever is being opened now is no longer wanted.
-    ++wantedGeneration;
-    wantedPath.clear();
-    opened.reset();
+    const std::lock_guard<std::mutex> hold (state->lock);
+    // Whatever is being opened or read now is no longer wanted.
+    ++state->generation;
+    state->wantedPath.clear();
+    state->openPending = state->opening = state->isOpen = false;
+    state->openPath.clear();
+    state->wantedSample = 0;
+    state->speed = 0.0;
+    state->emptyRing (0);
 }
 
-void OverlayAudio::run()
+bool OverlayAudio::isOpen() const noexcept
 {
-    while (! threadShouldExit())
-    {
-        wanted.wait (-1);
-
-        juce::String path;
-        int generation = 0;
-        {
-            const juce::ScopedLock sl (lock);
-            path = wantedPath;
-            generation = wantedGeneration;
-        }
-        if (threadShouldExit())
-            return;
-        if (path.isEmpty())
-            continue;
-
-        // A long opening (a file counted sample by sample) is abandoned as soon as another file is
-        // wanted or this object goes.
-        auto fresh = OpenedAudioFile::open (juce::File (path), formats, [this, generation] (double)
-        {
-            return ! threadShouldExit() && generation == wantedGeneration.load();
-        }).releaseReader();
-
-        {
-            const juce::ScopedLock sl (lock);
-            if (generation != wantedGeneration || fresh == nullptr)
-                continue;   // abandoned meanwhile, or not readable (the file may have gone)
-            wantedPath.clear();
-            opened = std::move (fresh);
-            openedGeneration = generation;
-        }
-
-        juce::MessageManager::callAsync ([weak = juce::WeakReference<OverlayAudio> (this), generation]
-        {
-            if (auto* self = weak.get())
-                self->takeOpened (generation);
-        });
-    }
+    const std::lock_guard<std::mutex> hold (state->lock);
+    return state->isOpen;
 }
 
-void OverlayAudio::takeOpened (int generation)
+bool OverlayAudio::isOpening() const noexcept
+{
+    const std::lock_guard<std::mutex> hold (state->lock);
+    return state->opening;
+}
+
+void OverlayAudio::follow (double seconds, double speed)
 {
     {
-        const juce::ScopedLock sl (lock);
-        if (opened == nullptr || openedGeneration != generation || generation != wantedGeneration)
+        const std::lock_guard<std::mutex> hold (state->lock);
+        const auto sample = state->rate > 0.0 ? (juce::int64) (seconds * state->rate) : 0;
+        if (sample == state->wantedSample && speed == state->speed)
             return;
-        reader = std::move (opened);
+        state->wantedSample = std::max ((juce::int64) 0, sample);
+        state->speed = std::max (0.0, speed);
     }
-    if (onOpened != nullptr)
-        onOpened();
+    state->wake.notify_all();
 }
 
 OverlayAudio::Block OverlayAudio::readAt (double seconds, const FileMeasurement& record)
 {
-    if (reader == nullptr || ! record.measured || record.sampleRate <= 0.0)
+    if (! record.measured || record.sampleRate <= 0.0)
         return {};
 
     const auto start = (juce::int64) (seconds * record.sampleRate);
     if (start < 0 || start >= record.lengthInSamples)
         return {};
+    const auto count = (int) std::min (meterrules::blockLength (record.sampleRate), record.lengthInSamples - start);
 
-    const auto wantedCount = juce::jmax ((juce::int64) 1, (juce::int64) std::llround (record.sampleRate * 0.1));
-    const auto count = (int) juce::jmin (wantedCount, record.lengthInSamples - start);
-    if (buffer.getNumSamples() != count)
-        buffer.setSize (2, count, false, true);   // cleared when it changes size
+    {
+        const std::lock_guard<std::mutex> hold (state->lock);
+        const auto& s = *state;
+        if (! s.isOpen || s.openPath != record.path || start < s.ringStart || start + count > s.ringEnd)
+            return {};
 
+        left.resize ((size_t) count);
+        right.resize ((size_t) count);
+        const auto cap = s.capacity();
+        for (int i = 0; i < count; ++i)
+        {
+            const auto k = (size_t) ((start + i) % cap);
+            left[(size_t) i] = s.ring[0][k];
+            right[(size_t) i] = s.ring[1][k];
+        }
+    }
     const auto stereo = record.channelsMeasured > 1;
-    if (! reader->read (&buffer, 0, count, start, true, stereo))
-        return {};
-
-    const auto* left = buffer.getReadPointer (0);
-    return { left, stereo ? buffer.getReadPointer (1) : left, count };
+    return { left.data(), stereo ? right.data() : left.data(), count };
 }

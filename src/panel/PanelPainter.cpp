@@ -5,9 +5,9 @@
 
 namespace panelpaint
 {
-    void paintPanel (juce::Graphics& g, int page, const std::vector<panellayout::Caption>& sectionPanels)
+    void paintPanel (juce::Graphics& g, juce::Point<int> base, const std::vector<panellayout::Caption>& sectionPanels,
+                     const std::vector<panellayout::Caption>& boxCaptions)
     {
-        const auto base = panellayout::baseSize (page);
         const auto W = (float) base.x, H = (float) base.y;
 
         g.fillAll (paper);
@@ -45,7 +45,7 @@ namespace panelpaint
 
         g.setColour (ink.withAlpha ((juce::uint8) 0xcc));
         g.setFont (VintageLookAndFeel::plainFont (10.0f));
-        for (auto& caption : panellayout::boxCaptions (page))
+        for (auto& caption : boxCaptions)
             g.drawText (caption.text, caption.bounds, juce::Justification::centredRight, false);
 
         for (auto [cx, cy] : { std::pair { 16.0f, 16.0f }, { W - 16.0f, 16.0f }, { 16.0f, H - 16.0f }, { W - 16.0f, H - 16.0f } })

@@ -17,8 +17,9 @@ namespace panelpaint
     // Section edges and captions, the name plate, the progress bar.
     inline const juce::Colour steelBlue = palette::peakBlue;
 
-    // Draws the whole panel for `page` into a context already scaled to base units.
-    void paintPanel (juce::Graphics&, int page, const std::vector<panellayout::Caption>& sectionPanels);
+    // Draws the whole panel for a page of `baseSize` into a context already scaled to base units.
+    void paintPanel (juce::Graphics&, juce::Point<int> baseSize, const std::vector<panellayout::Caption>& sectionPanels,
+                     const std::vector<panellayout::Caption>& boxCaptions);
 
     void paintSectionPanel (juce::Graphics&, const panellayout::Caption&);
     void paintNamePlate (juce::Graphics&, int width);

@@ -1,13 +1,13 @@
 #include "panel/PlayheadTransport.h"
 
-PlayheadTransport::PlayheadTransport (juce::AudioFormatManager& formats, Clock clockToUse)
-    : clock (std::move (clockToUse)), audio (formats)
+PlayheadTransport::PlayheadTransport (Clock clockToUse)
+    : clock (std::move (clockToUse))
 {
 }
 
-void PlayheadTransport::setRecord (const FileMeasurement* newRecord)
+void PlayheadTransport::setRecord (SharedMeasurement newRecord)
 {
-    record = newRecord;
+    record = std::move (newRecord);
     playing = false;
     playheadSeconds = 0.0;
     lastTickMs = 0.0;
@@ -68,9 +68,9 @@ double PlayheadTransport::endSeconds() const noexcept
     return record != nullptr && record->measured ? record->durationSeconds : 0.0;
 }
 
-void PlayheadTransport::advance (Page page)
+void PlayheadTransport::advance (bool markerWalks, bool readsAudio)
 {
-    if (! playing || page == Page::files)
+    if (! playing || ! markerWalks)
     {
         lastTickMs = 0.0;
         return;
@@ -88,7 +88,7 @@ void PlayheadTransport::advance (Page page)
         playing = false;
     }
 
-    if (page == Page::levels)
+    if (readsAudio)
         readOverlay();
     changed();
 }
@@ -105,6 +105,9 @@ void PlayheadTransport::readOverlay()
 
 void PlayheadTransport::changed()
 {
+    // The reader keeps the audio from the marker on ready, at the marker's speed.
+    audio.follow (playheadSeconds, playing ? speedFor (speedIndex) : 0.0);
+
     if (! playing && onOverlay != nullptr)
         onOverlay (nullptr, nullptr, 0);
     if (onChanged != nullptr)

@@ -3,28 +3,26 @@
 #include "engine/FileMeasurement.h"
 #include "panel/OverlayAudio.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <functional>
 
 // The silent playhead: a marker walked through a finished measurement at 1, 4 or 16 times real
 // time, so the pages can show the readings up to it. The panel's 100 ms timer drives it through
 // `advance`, which moves the marker by the real time elapsed on a high-resolution clock (so the
 // timer's jitter does not change the speed). While it runs on the Levels page, the 100 ms of the
-// file's own audio at the marker is read for the stereo-image scope. Message thread only.
+// file's own audio at the marker is shown on the stereo-image scope, read ahead of the marker on a
+// thread of its own. Message thread only.
 class PlayheadTransport
 {
 public:
     // Milliseconds on a high-resolution clock; 0 is never a real reading.
     using Clock = std::function<double()>;
 
-    explicit PlayheadTransport (juce::AudioFormatManager&, Clock = [] { return juce::Time::getMillisecondCounterHiRes(); });
+    explicit PlayheadTransport (Clock = [] { return juce::Time::getMillisecondCounterHiRes(); });
 
-    // The record the marker walks through, or null. Stops the marker at 0 and opens the file's
-    // audio for the scope (in the background). The record stays its owner's and must be taken
-    // away (null) before it goes.
-    void setRecord (const FileMeasurement*);
-    const FileMeasurement* getRecord() const noexcept { return record; }
+    // The record the marker walks through, or none. Stops the marker at 0 and opens the file's
+    // audio for the scope (in the background).
+    void setRecord (SharedMeasurement);
+    const SharedMeasurement& getRecord() const noexcept { return record; }
 
     // The buttons. Rewind keeps a running marker running, from 0; stop puts it back to 0, hidden;
     // play runs a stopped marker and pauses a running one where it is.
@@ -40,11 +38,10 @@ public:
     void setSpeedIndex (int);
     static double speedFor (int index) noexcept;
 
-    // Where the panel's timer ticks.
-    enum class Page { files, loudness, levels };
-    // The timer's step: moves a running marker on the Loudness and Levels pages and stops it at
-    // the file's end; anywhere else the next move starts afresh.
-    void advance (Page);
+    // The timer's step: moves a running marker on a page where it walks (`markerWalks`) and stops it
+    // at the file's end, and hands on the audio under it where it is shown (`readsAudio`); on any
+    // other page the next move starts afresh.
+    void advance (bool markerWalks, bool readsAudio);
 
     double getPlayheadSeconds() const noexcept { return playheadSeconds; }
     bool isPlaying() const noexcept { return playing; }
@@ -66,7 +63,7 @@ private:
 
     Clock clock;
     OverlayAudio audio;
-    const FileMeasurement* record = nullptr;
+    SharedMeasurement record;
     double playheadSeconds = 0.0;
     bool playing = false;
     double lastTickMs = 0.0;

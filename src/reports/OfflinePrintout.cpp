@@ -1,5 +1,7 @@
 #include "reports/OfflinePrintout.h"
 
+#include "build/BuildInfo.h"
+
 #include "reports/ReportCharts.h"
 #include "reports/ReportColours.h"
 #include "reports/ReportFiles.h"
@@ -81,13 +83,11 @@ void OfflinePrintout::setScale (float newScale)
     }
 }
 
-void OfflinePrintout::recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving)
+void OfflinePrintout::close()
 {
-    if (snapshot.chartRecord != nullptr && leaving.contains (snapshot.chartRecord))
-    {
-        snapshot.chartRecord = nullptr;
-        repaint();
-    }
+    setVisible (false);
+    // Lets go of the chart's record, which may have left the list while the sheet was up.
+    snapshot = {};
 }
 
 juce::Rectangle<float> OfflinePrintout::sheetArea (float width, float height, float s)
@@ -203,7 +203,7 @@ void OfflinePrintout::paint (juce::Graphics& g)
     const auto columns = reporttable::reportColumns (snapshot.page, snapshot.kind);
     paintTable (g, y, area, columns);
 
-    if (snapshot.page == ReportPage::levels && snapshot.kind == reportkinds::phaseReport)
+    if (snapshot.page == PageId::levels && snapshot.kind == reportkinds::phaseReport)
     {
         g.setColour (ink.withAlpha ((juce::uint8) 0x99));
         g.setFont (Font::plainFont (8.5f));

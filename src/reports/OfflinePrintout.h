@@ -38,9 +38,9 @@ public:
     void setScale (float);
     float getScale() const noexcept { return scale; }
 
-    // Records about to be deleted. When the chart's record is one of them the chart and its key
-    // go with it; the frozen rows stay, so the sheet and its exports still show them.
-    void recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving);
+    // Hides the sheet and lets go of its figures and its chart's record. A sheet that is up keeps
+    // its chart, also when the file's row is removed meanwhile, until it is closed.
+    void close();
 
     // The page in sheet units for a component of `width` x `height` pixels at `scale`: at most
     // 720 x 470, 30 units clear of every edge, centred.

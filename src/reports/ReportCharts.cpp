@@ -41,13 +41,13 @@ namespace reportcharts
     std::vector<KeyItem> keyItems (const ReportSnapshot& s)
     {
         std::vector<KeyItem> items;
-        const auto* r = s.chartRecord;
+        const auto* r = s.chartRecord.get();
         if (r == nullptr)
             return items;
 
         const auto overs = juce::String (r->truePeakOvers.size());
 
-        if (s.page == ReportPage::loudness)
+        if (s.page == PageId::loudness)
         {
             const bool full = s.kind == loudnessFullReport;
             items.push_back ({ shortTermBlue, false, "Short-term loudness, over time" });
@@ -62,7 +62,7 @@ namespace reportcharts
             if (full || s.kind == loudnessTruePeakLog)
                 items.push_back ({ red, true, overs + " true peak overs above " + oneDecimal (s.threshold) + " dBTP" });
         }
-        else if (s.page == ReportPage::levels)
+        else if (s.page == PageId::levels)
         {
             if (s.kind == phaseReport)
             {
@@ -82,7 +82,7 @@ namespace reportcharts
     //==============================================================================
     void drawLoudnessChart (juce::Graphics& g, juce::Rectangle<float> box, const ReportSnapshot& s)
     {
-        const auto* r = s.chartRecord;
+        const auto* r = s.chartRecord.get();
         if (r == nullptr)
             return;
 
@@ -186,7 +186,7 @@ namespace reportcharts
     //==============================================================================
     void drawPeakChart (juce::Graphics& g, juce::Rectangle<float> box, const ReportSnapshot& s)
     {
-        const auto* r = s.chartRecord;
+        const auto* r = s.chartRecord.get();
         if (r == nullptr)
             return;
 
@@ -242,7 +242,7 @@ namespace reportcharts
     //==============================================================================
     void drawImageChart (juce::Graphics& g, juce::Rectangle<float> box, const ReportSnapshot& s)
     {
-        const auto* r = s.chartRecord;
+        const auto* r = s.chartRecord.get();
         if (r == nullptr)
             return;
 
@@ -285,7 +285,7 @@ namespace reportcharts
 
     void drawChart (juce::Graphics& g, juce::Rectangle<float> box, const ReportSnapshot& s)
     {
-        if (s.page == ReportPage::levels)
+        if (s.page == PageId::levels)
         {
             if (s.kind == phaseReport)
                 drawImageChart (g, box, s);

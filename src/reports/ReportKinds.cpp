@@ -2,7 +2,7 @@
 
 namespace reportkinds
 {
-    const juce::StringArray& kindNames (ReportPage page)
+    const juce::StringArray& kindNames (PageId page)
     {
         static const juce::StringArray loudness { "Full report", "Loudness summary", "Dynamic range", "True peak log" };
         static const juce::StringArray levels { "Full report", "Peak summary", "Phase report" };
@@ -10,19 +10,19 @@ namespace reportkinds
 
         switch (page)
         {
-            case ReportPage::loudness: return loudness;
-            case ReportPage::levels:   return levels;
-            case ReportPage::files:    break;
+            case PageId::loudness: return loudness;
+            case PageId::levels:   return levels;
+            case PageId::files:    break;
         }
         return files;
     }
 
-    int clampKind (ReportPage page, int kind)
+    int clampKind (PageId page, int kind)
     {
         return juce::jlimit (0, kindNames (page).size() - 1, kind);
     }
 
-    juce::String kindName (ReportPage page, int kind)
+    juce::String kindName (PageId page, int kind)
     {
         return kindNames (page)[clampKind (page, kind)];
     }

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "pages/PageId.h"
 
-// Which page a report sheet was opened for.
-enum class ReportPage
-{
-    loudness,
-    levels,
-    files
-};
+#include <juce_core/juce_core.h>
 
 // The report kinds each page offers, in the order of the report-kind box. The names appear in
 // the box, on the sheet's title, in the text report and in the file names.
@@ -19,12 +13,12 @@ namespace reportkinds
     enum LevelsKind { levelsFullReport, peakSummary, phaseReport };
     enum FilesKind { deliveryCheck, filesLoudnessSummary, filesTruePeakLog };
 
-    const juce::StringArray& kindNames (ReportPage);
+    const juce::StringArray& kindNames (PageId);
 
     // The name of `kind` on `page` after clampKind.
-    juce::String kindName (ReportPage, int kind);
+    juce::String kindName (PageId, int kind);
 
     // A kind index raised to 0 when negative and lowered to the page's last kind when larger
     // (an index left over from another page's list).
-    int clampKind (ReportPage, int kind);
+    int clampKind (PageId, int kind);
 }

@@ -5,7 +5,7 @@ juce::String ReportSnapshot::dateTextFor (juce::Time time)
     return time.formatted ("%Y-%m-%d %H:%M");
 }
 
-std::optional<ReportSnapshot> ReportSnapshot::forFile (ReportPage page, int kind, const FileMeasurement* record,
+std::optional<ReportSnapshot> ReportSnapshot::forFile (PageId page, int kind, const SharedMeasurement& record,
                                                        double target, double threshold, juce::Time now)
 {
     if (record == nullptr || ! record->measured)
@@ -23,18 +23,18 @@ std::optional<ReportSnapshot> ReportSnapshot::forFile (ReportPage page, int kind
     return s;
 }
 
-std::optional<ReportSnapshot> ReportSnapshot::forFiles (const juce::Array<const FileMeasurement*>& records, int kind,
+std::optional<ReportSnapshot> ReportSnapshot::forFiles (const std::vector<SharedMeasurement>& records, int kind,
                                                         double target, double threshold, juce::Time now)
 {
-    if (records.isEmpty())
+    if (records.empty())
         return std::nullopt;
 
     ReportSnapshot s;
-    s.page = ReportPage::files;
-    s.kind = reportkinds::clampKind (ReportPage::files, kind);
+    s.page = PageId::files;
+    s.kind = reportkinds::clampKind (PageId::files, kind);
     s.target = target;
     s.threshold = threshold;
-    for (auto* record : records)
+    for (auto& record : records)
         if (record != nullptr && record->measured)
             s.rows.add (ReportRow::fromRecord (*record, target, threshold));
 

@@ -11,7 +11,7 @@
 // about one file) the record its chart is drawn from.
 struct ReportSnapshot
 {
-    ReportPage page = ReportPage::loudness;
+    PageId page = PageId::loudness;
     int kind = 0;
     double target = meterrules::defaultTarget;
     double threshold = meterrules::defaultThreshold;
@@ -19,21 +19,21 @@ struct ReportSnapshot
     juce::String dateText;
     juce::Array<ReportRow> rows;
 
-    // Not owned: a record in the main panel's list, read on every paint. Null on the Files
-    // page, and once that record has been removed.
-    const FileMeasurement* chartRecord = nullptr;
+    // The record the chart is drawn from, kept for as long as the sheet shows it (also when its
+    // row is removed meanwhile). None on the Files page.
+    SharedMeasurement chartRecord;
 
     juce::String kindName() const { return reportkinds::kindName (page, kind); }
 
     // The snapshot for the Loudness or Levels page: the one file shown there. None when there
     // is no record or it was not completely measured.
-    static std::optional<ReportSnapshot> forFile (ReportPage, int kind, const FileMeasurement* record,
+    static std::optional<ReportSnapshot> forFile (PageId, int kind, const SharedMeasurement& record,
                                                   double target, double threshold, juce::Time now);
 
     // The snapshot for the Files page over `records` (the selected rows, or every row, in list
     // order). Files that failed to measure are left out and not counted. None when there are no
     // records at all.
-    static std::optional<ReportSnapshot> forFiles (const juce::Array<const FileMeasurement*>& records, int kind,
+    static std::optional<ReportSnapshot> forFiles (const std::vector<SharedMeasurement>& records, int kind,
                                                    double target, double threshold, juce::Time now);
 
     // The header's time: "%Y-%m-%d %H:%M" in local time.

@@ -59,14 +59,14 @@ namespace reporttable
         return {};
     }
 
-    std::vector<ReportColumn> reportColumns (ReportPage page, int kind)
+    std::vector<ReportColumn> reportColumns (PageId page, int kind)
     {
         using K = ColumnKind;
         kind = reportkinds::clampKind (page, kind);
 
         using namespace reportkinds;
 
-        if (page == ReportPage::loudness)
+        if (page == PageId::loudness)
         {
             switch (kind)
             {
@@ -84,7 +84,7 @@ namespace reporttable
             }
         }
 
-        if (page == ReportPage::levels)
+        if (page == PageId::levels)
         {
             switch (kind)
             {
@@ -157,7 +157,7 @@ namespace reporttable
             case ColumnKind::maxPeak:       return meterrules::isFullScale (row.maxPeak);
             case ColumnKind::peakLeft:      return meterrules::isFullScale (row.peakLeft);
             case ColumnKind::peakRight:     return meterrules::isFullScale (row.peakRight);
-            case ColumnKind::overs:         return row.overs >= 1;
+            case ColumnKind::overs:         return meterrules::oversAreRed (row.overs);
             case ColumnKind::verdict:       return ! row.passesDelivery();
             case ColumnKind::inMono:        return meterrules::monoVerdict (row.monoLoss) == meterrules::MonoVerdict::collapses;
             default:                        return false;

@@ -27,7 +27,7 @@ namespace reporttable
     juce::String heading (ColumnKind);
 
     // The columns of `page`'s `kind` (clamped to the page's list), left to right.
-    std::vector<ReportColumn> reportColumns (ReportPage, int kind);
+    std::vector<ReportColumn> reportColumns (PageId, int kind);
 
     // What the cell of `row` in a column of `kind` says. Missing levels read "--" followed by
     // their unit.

@@ -1,5 +1,7 @@
 #include "reports/TextReport.h"
 
+#include "build/BuildInfo.h"
+
 #include "reports/ReportTable.h"
 
 namespace textreport
@@ -50,7 +52,7 @@ namespace textreport
         }
 
         out << "\n"
-            << "made by tallowmere // " TONNIKA_SIGNUP_HOST " // build 1.0\n";
+            << "made by tallowmere // " TONNIKA_SIGNUP_HOST " // build " TONNIKA_VERSION "\n";
         return out.toString();
     }
 }

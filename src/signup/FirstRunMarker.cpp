@@ -1,6 +1,6 @@
 #include "signup/FirstRunMarker.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 namespace firstRunMarker
 {

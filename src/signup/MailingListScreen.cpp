@@ -1,6 +1,6 @@
 #include "signup/MailingListScreen.h"
 
-#include "app/JsonNesting.h"
+#include "settings/JsonNesting.h"
 
 #include "signup/SignUpThreads.h"
 #include "style/Palette.h"

@@ -1,5 +1,7 @@
 #include "signup/SignUpTarget.h"
 
+#include "build/BuildInfo.h"
+
 #ifndef TONNIKA_SIGNUP_HOST
  #error "TONNIKA_SIGNUP_HOST names the sign-up server; the build defines it"
 #endif

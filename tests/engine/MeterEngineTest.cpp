@@ -62,8 +62,9 @@ TEST (KWeighting, MatchesTheTabledCoefficients)
 
 TEST (Histogram, BinsAndGate)
 {
-    EXPECT_EQ (MeterEngine::histogramBin (-70.0), 0);        // exactly at the gate passes
-    EXPECT_EQ (MeterEngine::histogramBin (-70.01), -1);      // a hundredth below does not
+    EXPECT_EQ (MeterEngine::histogramBin (-70.0), -1);       // a block must be louder than the gate
+    EXPECT_EQ (MeterEngine::histogramBin (-69.999), 0);
+    EXPECT_EQ (MeterEngine::histogramBin (-70.01), -1);
     EXPECT_EQ (MeterEngine::histogramBin (-23.0), 4700);
     EXPECT_EQ (MeterEngine::histogramBin (20.0), 9000);
     EXPECT_EQ (MeterEngine::histogramBin (25.0), 9000);

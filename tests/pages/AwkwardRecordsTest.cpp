@@ -35,8 +35,9 @@ namespace
     {
         LoudnessPage loudness;
         LevelsPage levels;
-        loudness.setRecord (record);
-        levels.setRecord (record);
+        const auto shared = record != nullptr ? pagetest::borrowed (*record) : SharedMeasurement();
+        loudness.setRecord (shared);
+        levels.setRecord (shared);
         const float overlay[] { 0.1f, 0.2f };
         for (float scale : { 0.75f, 1.5f })
             for (auto [seconds, active] : { std::pair { 0.0, false }, { 0.05, true }, { 1.0e6, true } })
@@ -98,7 +99,7 @@ TEST (AwkwardRecords, FailedSilentShortMonoAndLongRecordsAllDraw)
     const auto monoLevels = LevelsPage::readouts (pagereadings::levelsAt (&mono, false, 0.0, -0.3), true, -0.3);
     EXPECT_EQ (monoLevels[LevelsPage::peakLeft].value, monoLevels[LevelsPage::peakRight].value);
     EXPECT_EQ (monoLevels[LevelsPage::inMono].unit, "-0.0 LU");
-    const auto gate = GatedLoudness (silent.momentaryHistory);
+    const auto gate = GatedLoudness (silent.momentaryHistory, silent.momentaryHistory.size());
     EXPECT_EQ (pagereadings::loudnessAt (&silent, gate, false, 0.0).integrated, -200.0);
 }
 
@@ -111,7 +112,7 @@ TEST (AwkwardRecords, MonoFileDrawsIdenticalLanesAndATraceAlongTheMonoLine)
     ASSERT_TRUE (mono.measured);
 
     LevelsPage page;
-    page.setRecord (&mono);
+    page.setRecord (pagetest::borrowed (mono));
     const auto image = pagetest::snapshot (page, 1.0f, 856);
     for (int x : { 150, 400, 700 })
     {

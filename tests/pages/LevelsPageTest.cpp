@@ -90,7 +90,7 @@ TEST (LevelsPage, TakesTheMouseOverLanesAndPhaseStripOnlyAndAClickSeeks)
 {
     const auto record = pagetest::makeRecord();
     LevelsPage page;
-    page.setRecord (&record);
+    page.setRecord (pagetest::borrowed (record));
     const float scale = 0.75f;
     page.setScale (scale);
     page.setSize (645, 642);
@@ -145,7 +145,7 @@ TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
     const auto scale = GetParam();
     const auto record = pagetest::makeRecord();
     LevelsPage page;
-    page.setRecord (&record);
+    page.setRecord (pagetest::borrowed (record));
 
     const auto image = pagetest::snapshot (page, scale, 856);
     pagetest::save (image, "levels-stopped-" + juce::String (scale));
@@ -205,7 +205,7 @@ TEST (LevelsPage, KeptLanesStripAndPictureLookTheSameAsDrawingAfresh)
             {
                 LevelsPage page;
                 page.setKeepsLayers (keep);
-                page.setRecord (&record);
+                page.setRecord (pagetest::borrowed (record));
                 page.setView (0.2f, 1.7f);
                 page.setPlayhead (playing ? 95.0 : 0.0, playing);
                 page.setScopeOverlay (overlay, overlay, playing ? 3 : 0);

@@ -121,7 +121,7 @@ TEST (LoudnessPage, PressesToggleReadoutsZoomAndAClickOnTheChartSeeks)
 {
     const auto record = pagetest::makeRecord();
     LoudnessPage page;
-    page.setRecord (&record);
+    page.setRecord (pagetest::borrowed (record));
     const float scale = 1.5f;
     page.setScale (scale);
     page.setSize (1290, 780);
@@ -190,7 +190,7 @@ TEST (LoudnessPage, PressesToggleReadoutsZoomAndAClickOnTheChartSeeks)
     // A record that failed to measure never seeks.
     auto failed = pagetest::makeRecord();
     failed.measured = false;
-    page.setRecord (&failed);
+    page.setRecord (pagetest::borrowed (failed));
     press (430.0f, 200.0f);
     release (430.0f, 200.0f);
     EXPECT_EQ (seeks.size(), 1u);
@@ -205,7 +205,7 @@ TEST_P (LoudnessPagePixels, LinesTicksBandAndPlayheadLandWhereTheGeometrySaysSto
     const auto scale = GetParam();
     const auto record = pagetest::makeRecord();
     LoudnessPage page;
-    page.setRecord (&record);
+    page.setRecord (pagetest::borrowed (record));
     page.toggleReadout (LoudnessPage::range);
     page.toggleReadout (LoudnessPage::truePeak);
 
@@ -271,7 +271,7 @@ TEST (LoudnessPage, KeptChartLooksTheSameAsDrawingAfresh)
             {
                 LoudnessPage page;
                 page.setKeepsLayers (keep);
-                page.setRecord (&record);
+                page.setRecord (pagetest::borrowed (record));
                 page.setView (0.25f, 2.5f);
                 page.setPlayhead (70.0, true);
                 if (everyTrace)

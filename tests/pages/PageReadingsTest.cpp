@@ -1,6 +1,11 @@
 #include "pages/PageReadings.h"
 
+#include "engine/AudioFormats.h"
+#include "engine/MeasureFile.h"
+#include "engine/MeterEngine.h"
+#include "engine/MeterRules.h"
 #include "PageTestSupport.h"
+#include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +22,34 @@ namespace
                 h.add (value);
         return h;
     }
+
+    // What the meter's gating makes of blocks all at one level: the centre of the 0.01 LU bin the
+    // level falls in.
+    double binned (double lufs)
+    {
+        return (float) MeterEngine::binCentre (MeterEngine::histogramBin (lufs));
+    }
 }
 
 TEST (PageReadings, GatedLoudnessDropsSilenceAndWhatLiesTenLuBelowTheMean)
 {
     const auto steady = history ({ { 50, -23.0f } });
-    EXPECT_NEAR (gatedLoudnessUpTo (steady, 50), -23.0, 1.0e-9);
+    EXPECT_NEAR (gatedLoudnessUpTo (steady, 50), binned (-23.0), 1.0e-5);
 
     // Half at -20 and half at -40: the mean is about -23, the relative gate about -33, so the
     // quiet half is gated away and the answer is -20.
     const auto twoLevels = history ({ { 10, -20.0f }, { 10, -40.0f } });
-    EXPECT_NEAR (gatedLoudnessUpTo (twoLevels, 20), -20.0, 1.0e-9);
+    EXPECT_NEAR (gatedLoudnessUpTo (twoLevels, 20), binned (-20.0), 1.0e-5);
     // Up to the marker: only what has been passed counts.
     const auto quietFirst = history ({ { 10, -40.0f }, { 10, -20.0f } });
-    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 10), -40.0, 1.0e-9);
-    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 20), -20.0, 1.0e-9);
-    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 5000), -20.0, 1.0e-9);    // past the end: all of it
+    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 10), binned (-40.0), 1.0e-5);
+    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 20), binned (-20.0), 1.0e-5);
+    EXPECT_NEAR (gatedLoudnessUpTo (quietFirst, 5000), binned (-20.0), 1.0e-5);    // past the end: all of it
 
-    // The -200 entries of the first blocks and anything at or below -70 never count.
+    // The -200 entries of the first blocks and anything at or below -70 never count: a block at
+    // exactly -70 is gated out, as the meter gates it.
     const auto start = history ({ { 3, -200.0f }, { 2, -70.0f }, { 5, -30.0f } });
-    EXPECT_NEAR (gatedLoudnessUpTo (start, 10), -30.0, 1.0e-9);
+    EXPECT_NEAR (gatedLoudnessUpTo (start, 10), binned (-30.0), 1.0e-5);
     EXPECT_EQ (gatedLoudnessUpTo (start, 5), -200.0);
     EXPECT_EQ (gatedLoudnessUpTo (start, 0), -200.0);
     EXPECT_EQ (gatedLoudnessUpTo ({}, 10), -200.0);
@@ -54,7 +67,7 @@ TEST (PageReadings, PeakUpToTakesTheLargestOfTheFirstEntries)
 TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
 {
     const auto record = pagetest::makeRecord();
-    const GatedLoudness gate (record.momentaryHistory);
+    const GatedLoudness gate (record.momentaryHistory, record.momentaryHistory.size());
 
     // Marker off: the whole file, the last entries, the higher true peak.
     const auto whole = pagereadings::loudnessAt (&record, gate, false, 0.0);
@@ -69,7 +82,7 @@ TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
     const auto early = pagereadings::loudnessAt (&record, gate, true, 2.0);
     EXPECT_EQ (early.shortTerm, -200.0);
     EXPECT_EQ (early.momentary, -23.0);
-    EXPECT_NEAR (early.integrated, -23.0, 1.0e-9);
+    EXPECT_NEAR (early.integrated, binned (-23.0), 1.0e-5);
     EXPECT_EQ (early.truePeak, -200.0);
 
     // In the burst, past the first over only.
@@ -178,9 +191,79 @@ TEST (PageReadings, PreparedGatingGivesTheTwoPassResultToTheLastBitAtEveryMarker
     for (int i = 0; i < 20000; ++i)
         h.add (i < 3 ? -200.0f : i % 997 == 0 ? -75.0f : -45.0f + random.nextFloat() * 40.0f);
 
-    const GatedLoudness gate (h);
-    for (int n : { 1, 3, 4, 10, 599, 600, 5000, 12345, 19999, 20000, 20001, 5000, 5000 })
-        EXPECT_EQ (gate.upTo (n), twoPassGating (h, n)) << "n = " << n;
+    // Walking forward and back gives, at every marker, the meter's reading of a histogram made
+    // afresh from the first n blocks, and that stays within half a bin of the exact two passes.
+    const GatedLoudness gate (h, h.size());
+    for (int n : { 1, 3, 4, 10, 599, 600, 5000, 12345, 19999, 20000, 20001, 5000, 5000, 7 })
+    {
+        std::vector<uint32_t> bins ((size_t) MeterEngine::histogramBins);
+        for (int i = 0; i < std::min (n, h.size()); ++i)
+            if (const auto b = MeterEngine::histogramBin (h[i]); b >= 0)
+                ++bins[(size_t) b];
+        EXPECT_EQ (gate.upTo (n), (float) MeterEngine::integratedFromHistogram (bins.data())) << "n = " << n;
+        EXPECT_NEAR (gate.upTo (n), twoPassGating (h, n), 0.005) << "n = " << n;
+    }
     EXPECT_EQ (gate.upTo (0), -200.0);
     EXPECT_EQ (GatedLoudness().upTo (10), -200.0);
+
+    // Only the whole blocks are gated: a shorter last block repeats the reading before it.
+    const GatedLoudness wholeOnly (h, 100);
+    EXPECT_EQ (wholeOnly.upTo (20000), gate.upTo (100));
+}
+
+// The Loudness page's INTEGRATED with the marker at the end of a file is the record's integrated
+// loudness, the file table's figure, to the last bit: both come from the meter's one gating.
+TEST (PageReadings, IntegratedAtTheEndIsTheRecordsOwn)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    testaudio::TempFolder folder;
+
+    struct Case { const char* name; int channels; std::function<void (testaudio::Channels&)> make; };
+    const double rate = 48000.0;
+    const Case cases[] {
+        { "speech with pauses", 2, [&] (testaudio::Channels& ch)
+          {
+              for (int i = 0; i < 8; ++i)
+              {
+                  testaudio::appendNoise (ch, rate, 1.3 + 0.1 * i, testaudio::dbToGain (-18.0 - i), 20 + i);
+                  testaudio::appendSilence (ch, rate, 0.45 + 0.07 * i);
+              }
+          } },
+        { "music", 2, [&] (testaudio::Channels& ch)
+          {
+              testaudio::appendNoise (ch, rate, 4.0, testaudio::dbToGain (-12.0), 5);
+              testaudio::appendSine (ch, rate, 3.03, 440.0, testaudio::dbToGain (-6.0));
+              testaudio::appendNoise (ch, rate, 5.017, testaudio::dbToGain (-20.0), 6);
+          } },
+        { "silence with a burst", 2, [&] (testaudio::Channels& ch)
+          {
+              testaudio::appendSilence (ch, rate, 6.0);
+              testaudio::appendNoise (ch, rate, 0.7, testaudio::dbToGain (-3.0), 7);
+              testaudio::appendSilence (ch, rate, 4.05);
+          } },
+        { "mono", 1, [&] (testaudio::Channels& ch)
+          {
+              testaudio::appendSine (ch, rate, 2.0, 1000.0, testaudio::dbToGain (-30.0));
+              testaudio::appendNoise (ch, rate, 6.66, testaudio::dbToGain (-15.0), 8);
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testaudio::Channels ch ((size_t) c.channels);
+        c.make (ch);
+        const auto file = folder.getFile (juce::String (c.name) + ".wav");
+        ASSERT_TRUE (testaudio::writeWav (file, ch, rate, 24));
+        const auto record = measureFile (file.getFullPathName(), formats, -0.3, {});
+        ASSERT_TRUE (record.measured) << record.errorText;
+        ASSERT_FALSE (meterrules::isMissing (record.integratedLufs));
+
+        const GatedLoudness gate (record.momentaryHistory, meterrules::wholeBlocks (record));
+        const auto atEnd = pagereadings::loudnessAt (&record, gate, true, record.durationSeconds);
+        const auto whole = pagereadings::loudnessAt (&record, gate, false, 0.0);
+        EXPECT_EQ (atEnd.integrated, record.integratedLufs);
+        EXPECT_EQ (whole.integrated, record.integratedLufs);
+        EXPECT_EQ (meterrules::oneDecimal (atEnd.integrated), meterrules::oneDecimal (record.integratedLufs));
+    }
 }

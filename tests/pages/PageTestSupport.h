@@ -15,6 +15,13 @@
 // page into an image and point at the pixel a design-unit position covers.
 namespace pagetest
 {
+    // A record the test keeps on its stack, handed to a page that shares it: the page holds it
+    // without owning it, for no longer than the test's own scope.
+    inline SharedMeasurement borrowed (const FileMeasurement& record)
+    {
+        return SharedMeasurement (std::shared_ptr<void>(), &record);
+    }
+
     // A 3-minute stereo record at 48 kHz: steady programme at -23 LUFS with a loud burst from 60 s
     // to 72 s, left peaks at -12 dBFS (-1 in the burst), right at -14, correlation 0.8 with an
     // out-of-phase stretch from 120 s to 130 s, two true-peak overs in the burst, a range of

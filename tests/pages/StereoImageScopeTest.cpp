@@ -80,7 +80,7 @@ TEST (StereoImageScope, KeptPictureLooksTheSameAsDrawingEveryCell)
             {
                 StereoImageScope scope;
                 KeptTexts texts;
-                scope.setRecord (&record);
+                scope.setRecord (pagetest::borrowed (record));
                 scope.setKeepsPicture (keep);
                 texts.setKeeping (keep);
                 juce::Image image (juce::Image::ARGB, (int) (300 * scale) + 4, (int) (620 * scale) + 4, true, juce::SoftwareImageType());

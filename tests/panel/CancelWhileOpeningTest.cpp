@@ -49,9 +49,9 @@ namespace
         bool started() const { return calls > 0; }
         bool stillOpening() const { return started() && last < 0.5; }
 
-        MainComponent::Measurer get()
+        MeasuringQueue::Measurer get()
         {
-            return [this, inner = simulated ? slow.get() : MainComponent::Measurer (measureFile)]
+            return [this, inner = simulated ? slow.get() : MeasuringQueue::Measurer (measureFile)]
                    (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
                     const std::function<bool (double)>& progress)
             {
@@ -137,11 +137,11 @@ TEST (CancelWhileOpening, ClearAllReturnsAtOnceAndTheNextLoadMeasures)
         RecordProperty (simulated ? "clearAllSimulatedMs" : "clearAllLongWmaMs", (int) took);
         EXPECT_LT (took, 200.0);
 
-        // The worker left by itself: the opening heard the answer and gave up.
+        // Nothing is measuring any more, and the opening hears the answer and gives up.
         EXPECT_FALSE (panel->isMeasuring());
-        EXPECT_EQ (slow.cancelledRecords, 1);
+        EXPECT_TRUE (pumpUntil ([&] { return slow.cancelledRecords >= 1; }, 2000));
         EXPECT_EQ (panel->getNumRows(), 0);
-        EXPECT_EQ (panel->getMeasuredFiles().numWaiting(), 0);
+        EXPECT_EQ (panel->getQueue().getQueuedTotal() - panel->getQueue().getFinishedCount(), 0);
         paneltest::pump (250);
         EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
 
@@ -149,7 +149,7 @@ TEST (CancelWhileOpening, ClearAllReturnsAtOnceAndTheNextLoadMeasures)
         slow.slow.openingMs = 300;
         panel->enqueuePaths ({ next });
         ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 1; }, 60000));
-        const auto* record = panel->getMeasuredFiles().get (0);
+        const auto record = panel->getQueue().get (0);
         EXPECT_EQ (record->path, next);
         EXPECT_TRUE (record->measured) << record->errorText;
         EXPECT_NEAR (record->samplePeakMaxDbfs, -18.0, 0.1);

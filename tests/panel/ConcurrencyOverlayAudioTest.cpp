@@ -26,7 +26,7 @@ TEST (ConcurrencyOverlayAudio, ChoicesChangingWhileReadersOpenNeverMixUpTheFiles
     const auto second = write ("second.wav", 1, -0.5f);
     ASSERT_TRUE (first.measured && second.measured);
 
-    OverlayAudio audio (formats);
+    OverlayAudio audio;
     int opened = 0;
     audio.onOpened = [&] { ++opened; };
 
@@ -39,6 +39,9 @@ TEST (ConcurrencyOverlayAudio, ChoicesChangingWhileReadersOpenNeverMixUpTheFiles
             case 1:  audio.open (second.path); break;
             default: audio.close(); break;
         }
+        // The marker moves meanwhile, so the reader is asked for audio here and there.
+        audio.follow (random.nextDouble() * 0.5, (double) random.nextInt (17));
+        audio.readAt (random.nextDouble() * 0.5, random.nextBool() ? first : second);
         if (random.nextBool())
             messagepump::pumpFor (random.nextInt (4));
         else
@@ -46,8 +49,10 @@ TEST (ConcurrencyOverlayAudio, ChoicesChangingWhileReadersOpenNeverMixUpTheFiles
     }
 
     audio.open (second.path);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return audio.isOpen(); }, 10000));
+    audio.follow (0.1, 16.0);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return audio.isOpen() && audio.readAt (0.1, second).count > 0; }, 10000));
     messagepump::pumpFor (50);    // anything still on its way must not replace it
+    EXPECT_EQ (audio.readAt (0.1, first).count, 0);
     const auto block = audio.readAt (0.1, second);
     ASSERT_EQ (block.count, 4800);
     EXPECT_EQ (block.left[0], -0.5f);

@@ -1,7 +1,7 @@
 #include "PanelTestHelpers.h"
 
 #include "panel/MainComponent.h"
-#include "panel/MeasuredFiles.h"
+#include "panel/MeasuringQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ namespace
         {
             std::map<juce::String, int> counts;
             for (int r = 0; r < panel->getNumRows(); ++r)
-                ++counts[panel->getMeasuredFiles().get (r)->path];
+                ++counts[panel->getQueue().get (r)->path];
             return counts;
         }
 
@@ -67,7 +67,7 @@ namespace
                 if (r < panel->getNumRows())
                 {
                     set.addRange ({ r, r + 1 });
-                    removed.add (panel->getMeasuredFiles().get (r)->path);
+                    removed.add (panel->getQueue().get (r)->path);
                 }
             panel->getFileTable().setSelectedRows (set, juce::dontSendNotification);
             panel->removeSelectedRows();
@@ -134,7 +134,7 @@ TEST_F (ConcurrencyQueue, RemoveClearAndEnqueueWhileMeasuring)
         EXPECT_EQ (it == counts.end() ? 0 : it->second, expectedRows) << p;
     }
     for (int r = 0; r < panel->getNumRows(); ++r)
-        EXPECT_TRUE (panel->getMeasuredFiles().get (r)->measured) << panel->getMeasuredFiles().get (r)->errorText;
+        EXPECT_TRUE (panel->getQueue().get (r)->measured) << panel->getQueue().get (r)->errorText;
 
     EXPECT_EQ (panel->getStatusLabel().getText(), juce::String (wanted) + " files measured.");
 }
@@ -174,108 +174,78 @@ TEST_F (ConcurrencyQueue, DestroyWhileMeasuring)
     paneltest::pump (100); // posted table refreshes find no panel
 }
 
-// The list alone, with a worker of its own that follows the panel's protocol: take, measure,
-// append; put back and leave when stopped. The message thread meanwhile enqueues, reads rows,
-// removes rows (with a listener reading the leaving records) and stops the worker to clear.
-TEST (ConcurrencyMeasuredFiles, AWorkerAndTheMessageThreadShareTheList)
+// The queue alone with four workers and a quick measurer of its own, while the message thread
+// enqueues, reads rows, removes rows, reads the records leaving and clears, at random moments.
+// Afterwards every file that was neither removed nor cleared has exactly one row, in queue order.
+TEST (ConcurrencyMeasuringQueue, WorkersAndTheMessageThreadShareTheQueue)
 {
-    struct Reader : MeasuredFiles::Listener
+    struct Reader : MeasuringQueue::Listener
     {
-        void recordsWillBeRemoved (const juce::Array<const FileMeasurement*>& leaving) override
+        void rowsRemoved (const std::vector<SharedMeasurement>& leaving) override
         {
-            for (auto* r : leaving)
+            for (auto& r : leaving)
                 entriesRead += r->momentaryHistory.size() + r->path.length();
         }
         juce::int64 entriesRead = 0;
     };
 
-    MeasuredFiles files;
+    std::atomic<int> measured { 0 };
+    MeasuringQueue queue (4, [&] (const juce::String& path, juce::AudioFormatManager&, double,
+                                  const std::function<bool (double)>& progress)
+    {
+        FileMeasurement record;
+        record.path = path;
+        juce::Random jitter;
+        record.momentaryHistory.resize (1 + jitter.nextInt (200));
+        if (jitter.nextInt (4) == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (jitter.nextInt (800)));
+        record.measured = progress (1.0);
+        ++measured;
+        return record;
+    });
     Reader reader;
-    files.addListener (&reader);
-
-    std::atomic<bool> stopRequested { false };
-    std::thread worker;
-    const auto startWorker = [&]
-    {
-        if (worker.joinable())
-            worker.join();
-        worker = std::thread ([&]
-        {
-            juce::Random jitter;
-            while (auto path = files.takeNext())
-            {
-                auto record = std::make_unique<FileMeasurement>();
-                record->path = *path;
-                record->momentaryHistory.resize (1 + jitter.nextInt (200));
-                if (jitter.nextInt (4) == 0)
-                    std::this_thread::sleep_for (std::chrono::microseconds (jitter.nextInt (500)));
-                if (stopRequested)
-                {
-                    files.putBack (*path);
-                    return;
-                }
-                files.append (std::move (record));
-            }
-        });
-    };
-    const auto stopWorker = [&]
-    {
-        stopRequested = true;
-        if (worker.joinable())
-            worker.join();
-        files.workerEnded();
-        stopRequested = false;
-    };
+    queue.addListener (&reader);
 
     juce::Random random (4321);
-    int next = 0, removedSinceClear = 0;
+    int next = 0;
     juce::int64 lengths = 0;
+    juce::StringArray live;       // queued since the last clear and not removed, in queue order
     for (int round = 0; round < 400; ++round)
     {
         juce::StringArray batch;
         for (int i = random.nextInt (4); i >= 0; --i)
-            batch.add ("file" + juce::String (next++));
-        if (files.enqueue (batch))
-            startWorker();
-        // Give the worker time to append between the message thread's turns.
-        juce::Thread::sleep (random.nextInt (3));
+            batch.add ("file" + juce::String (next++).paddedLeft ('0', 4));
+        queue.enqueue (batch);
+        live.addArray (batch);
+        messagepump::pumpFor (random.nextInt (3));
 
-        for (int row = 0, n = files.size(); row < n; ++row)
-            lengths += files.get (row)->path.length();
-        for (auto* r : files.collect ({ 0, 2, 5 }))
+        for (int row = 0, n = queue.size(); row < n; ++row)
+            lengths += queue.get (row)->path.length();
+        for (auto& r : queue.collect ({ 0, 2, 5 }))
             lengths += r->momentaryHistory.size();
 
-        if (round % 5 == 0 && files.size() > 0)
+        if (round % 5 == 0 && queue.size() > 0)
         {
-            // Rows the list has now; it only grows until this removal.
-            juce::Array<int> rows { random.nextInt (files.size()), random.nextInt (files.size()) };
-            removedSinceClear += rows[0] == rows[1] ? 1 : 2;
-            files.removeRows (rows);
+            const juce::Array<int> rows { random.nextInt (queue.size()), random.nextInt (queue.size()) };
+            for (auto& r : queue.collect (rows))
+                live.removeString (r->path);
+            queue.removeRows (rows);
         }
         if (round % 97 == 96)
         {
-            stopWorker();
-            files.clear();
-            removedSinceClear = 0;
-        }
-        else if (round % 31 == 30)
-        {
-            // A REMOVE: the worker stops, and a new one goes on with the paths left.
-            stopWorker();
-            if (files.claimWorker())
-                startWorker();
+            queue.clear();
+            live.clear();
         }
     }
 
-    for (int waited = 0; files.numWaiting() > 0 && waited < 60000; waited += 5)
-        juce::Thread::sleep (5);
-    if (worker.joinable())
-        worker.join();
-
-    EXPECT_EQ (files.numWaiting(), 0);
-    EXPECT_EQ (files.getMeasuredCount(), files.getQueuedTotal());
-    EXPECT_EQ (files.size(), files.getQueuedTotal() - removedSinceClear);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ! queue.isMeasuring(); }, 120000));
+    juce::StringArray rows;
+    for (auto& r : queue.collect ({}))
+        rows.add (r->path);
+    EXPECT_EQ (rows, live);
+    EXPECT_EQ (queue.getFinishedCount(), queue.getQueuedTotal());
     EXPECT_GT (reader.entriesRead, 0);
     EXPECT_GT (lengths, 0);
-    files.removeListener (&reader);
+    EXPECT_LE (queue.getRunningWorkers(), 4);
+    queue.removeListener (&reader);
 }

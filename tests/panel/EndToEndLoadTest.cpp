@@ -1,6 +1,6 @@
 #include "PanelTestHelpers.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "panel/MainComponent.h"
 #include "support/PrivateDisplay.h"
 
@@ -89,6 +89,10 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
 
     EXPECT_TRUE (measured) << "the status never read \"3 files measured.\"";
     EXPECT_LT (difference (after, expected, tableArea), 1.0) << "the rows differ from the reference";
-    EXPECT_EQ (AppSettings::load (AppSettings::settingsFile (home.get().getChildFile (".config"))).lastFolder,
-               music.getFullPathName());
+    // Written a moment after the LOAD.
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        return AppSettings::load (AppSettings::settingsFile (home.get().getChildFile (".config"))).lastFolder
+                   == music.getFullPathName();
+    }, 5000));
 }

@@ -1,6 +1,6 @@
 #include "PanelTestHelpers.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "panel/FileTableCells.h"
 #include "panel/MainComponent.h"
 #include "support/TestPictures.h"
@@ -31,6 +31,13 @@ namespace
 
         juce::File settingsFile() const { return folder.getFile ("settings.json"); }
 
+        // The settings file once the quiet moment after the last change has passed.
+        AppSettings written()
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return ! panel->getSettings().hasUnwrittenChanges(); }, 5000));
+            return AppSettings::load (settingsFile());
+        }
+
         void show()
         {
             window = std::make_unique<paneltest::PanelWindow> (*panel);
@@ -56,7 +63,7 @@ namespace
 
         juce::String cellText (int row, int column)
         {
-            return filetable::cell (*panel->getMeasuredFiles().get (row), column, panel->getTarget(), panel->getThreshold()).text;
+            return filetable::cell (*panel->getQueue().get (row), column, panel->getTarget(), panel->getThreshold()).text;
         }
 
         testaudio::TempFolder folder;
@@ -250,7 +257,7 @@ TEST_F (PanelTest, TypedValuesReachEveryBoxTheKnobsAndTheSettingsFile)
     EXPECT_DOUBLE_EQ (panel->getTargetKnob().getValue(), -16.0);
     EXPECT_EQ (panel->getTargetKnobBox().getText(), "-16.0 LUFS");
     EXPECT_EQ (panel->getTargetBox().getText(), "-16.0 LUFS");
-    EXPECT_DOUBLE_EQ (AppSettings::load (settingsFile()).target, -16.0);
+    EXPECT_DOUBLE_EQ (written().target, -16.0);
 
     panel->getTargetKnobBox().setText ("abc", juce::sendNotificationSync);
     EXPECT_EQ (panel->getTargetBox().getText(), "-14.0 LUFS");
@@ -260,12 +267,12 @@ TEST_F (PanelTest, TypedValuesReachEveryBoxTheKnobsAndTheSettingsFile)
     panel->getThresholdKnobBox().setText ("-6", juce::sendNotificationSync);
     EXPECT_EQ (panel->getThresholdBox().getText(), "-6.0 dBTP");
     EXPECT_DOUBLE_EQ (panel->getThresholdKnob().getValue(), -6.0);
-    EXPECT_DOUBLE_EQ (AppSettings::load (settingsFile()).threshold, -6.0);
+    EXPECT_DOUBLE_EQ (written().threshold, -6.0);
 
-    // Turning a knob updates the boxes and saves at once.
+    // Turning a knob updates the boxes and saves.
     panel->getThresholdKnob().setValue (-2.0, juce::sendNotificationSync);
     EXPECT_EQ (panel->getThresholdBox().getText(), "-2.0 dBTP");
-    EXPECT_DOUBLE_EQ (AppSettings::load (settingsFile()).threshold, -2.0);
+    EXPECT_DOUBLE_EQ (written().threshold, -2.0);
 
     // A double click on the threshold knob returns it to its default everywhere, and saves.
     choosePage (3);
@@ -277,7 +284,7 @@ TEST_F (PanelTest, TypedValuesReachEveryBoxTheKnobsAndTheSettingsFile)
     EXPECT_DOUBLE_EQ (panel->getThreshold(), -0.3);
     EXPECT_EQ (panel->getThresholdBox().getText(), "-0.3 dBTP");
     EXPECT_EQ (panel->getThresholdKnobBox().getText(), "-0.3 dBTP");
-    EXPECT_DOUBLE_EQ (AppSettings::load (settingsFile()).threshold, -0.3);
+    EXPECT_DOUBLE_EQ (written().threshold, -0.3);
 
     // A box being edited keeps what the user is typing.
     choosePage (2);
@@ -304,26 +311,26 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     EXPECT_EQ (panel->getStatusLabel().getText(), "6 files measured.");
     EXPECT_FALSE (panel->getProgressBar().isVisible());
     for (int r = 0; r < 6; ++r)
-        EXPECT_EQ (panel->getMeasuredFiles().get (r)->fileName, "take" + juce::String (r) + ".wav");
-    EXPECT_FALSE (panel->getMeasuredFiles().get (3)->measured);
-    EXPECT_EQ (AppSettings::load (settingsFile()).lastFolder, folder.get().getFullPathName());
+        EXPECT_EQ (panel->getQueue().get (r)->fileName, "take" + juce::String (r) + ".wav");
+    EXPECT_FALSE (panel->getQueue().get (3)->measured);
+    EXPECT_EQ (written().lastFolder, folder.get().getFullPathName());
 
     auto& table = panel->getFileTable();
 
     // A click selects, a second plain click deselects, a third selects again.
     table.selectRow (1);
-    panel->cellClicked (1, 1, clickOn (table));
+    paneltest::tableModel (*panel).cellClicked (1, 1, clickOn (table));
     EXPECT_EQ (panel->getFileNameLabel().getText(), "take1.wav");
-    panel->cellClicked (1, 1, clickOn (table));
+    paneltest::tableModel (*panel).cellClicked (1, 1, clickOn (table));
     EXPECT_EQ (table.getNumSelectedRows(), 0);
     EXPECT_EQ (panel->getFileNameLabel().getText(), "");
     table.selectRow (1);
-    panel->cellClicked (1, 1, clickOn (table));
+    paneltest::tableModel (*panel).cellClicked (1, 1, clickOn (table));
     EXPECT_EQ (table.getNumSelectedRows(), 1);
 
     // Ctrl-click on the only selected row keeps it.
-    panel->cellClicked (1, 1, clickOn (table, 1, juce::ModifierKeys::ctrlModifier));
-    panel->cellClicked (1, 1, clickOn (table, 1, juce::ModifierKeys::shiftModifier));
+    paneltest::tableModel (*panel).cellClicked (1, 1, clickOn (table, 1, juce::ModifierKeys::ctrlModifier));
+    paneltest::tableModel (*panel).cellClicked (1, 1, clickOn (table, 1, juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (table.getNumSelectedRows(), 1);
 
     // REMOVE with rows 2 and 5 selected: both go, the rows below move up.
@@ -333,25 +340,25 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     table.setSelectedRows (rows);
     panel->removeSelectedRows();
     ASSERT_EQ (panel->getNumRows(), 4);
-    EXPECT_EQ (panel->getMeasuredFiles().get (1)->fileName, "take2.wav");
-    EXPECT_EQ (panel->getMeasuredFiles().get (3)->fileName, "take5.wav");
+    EXPECT_EQ (panel->getQueue().get (1)->fileName, "take2.wav");
+    EXPECT_EQ (panel->getQueue().get (3)->fileName, "take5.wav");
     EXPECT_EQ (table.getNumSelectedRows(), 0);
     paneltest::pump (250);
     EXPECT_EQ (panel->getStatusLabel().getText(), "4 files measured.");
 
     // Delete: nothing selected leaves the key to others; with a row selected it removes it.
-    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &table));
+    EXPECT_FALSE (table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     table.selectRow (0);
-    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey), &table));
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
     EXPECT_EQ (panel->getNumRows(), 3);
 
     // A double click opens the file on the Loudness page, where Delete does nothing.
-    panel->cellDoubleClicked (2, 1, clickOn (table, 2));
-    EXPECT_TRUE (pumpUntil ([&] { return panel->getCurrentPage() == 1; }, 2000));
+    paneltest::tableModel (*panel).cellDoubleClicked (2, 1, clickOn (table, 2));
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getCurrentPage() == PageId::loudness; }, 2000));
     EXPECT_EQ (panelSize(), juce::Point<int> (860, 520));
     EXPECT_EQ (panel->getFileNameLabel().getText(), "take5.wav");
     table.selectRow (0);
-    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &table));
+    table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (panel->getNumRows(), 3);
 
     // CLEAR ALL also takes the file off the pages, selected or not.
@@ -404,7 +411,7 @@ TEST_F (PanelTest, ClicksOnTableRows)
     clickOnRow (other, 1);
     clickOnRow (other, 2);
     EXPECT_EQ (table.getNumSelectedRows(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getCurrentPage() == 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getCurrentPage() == PageId::loudness; }, 2000));
     EXPECT_EQ (panel->getFileNameLabel().getText(), "one.wav");
     EXPECT_EQ (panelSize(), juce::Point<int> (860, 520));
 }
@@ -437,9 +444,9 @@ TEST_F (PanelTest, CountsContinueAcrossBatches)
     EXPECT_FALSE (panel->getProgressBar().isVisible());
 }
 
-// REMOVE stops the worker; the file it was measuring goes back to the front of the queue and the
-// waiting files are measured at once, without another LOAD.
-TEST_F (PanelTest, RemoveResumesTheQueueWithTheInterruptedFileFirst)
+// REMOVE leaves the workers measuring: the file held in measurement is not started again, and
+// the waiting ones follow without another LOAD.
+TEST_F (PanelTest, RemoveLeavesTheFileBeingMeasuredAlone)
 {
     const auto first = paneltest::writeSine (folder, "first.wav", 0.3, -12.0).getFullPathName();
     const auto a = paneltest::writeSine (folder, "a.wav", 0.3, -12.0).getFullPathName();
@@ -447,19 +454,21 @@ TEST_F (PanelTest, RemoveResumesTheQueueWithTheInterruptedFileFirst)
     paneltest::GatedMeasurer gate;
     panel->setMeasurer (gate.get());
 
-    panel->enqueuePaths ({ first, a, b });
+    panel->enqueuePaths ({ first });
     ASSERT_TRUE (pumpUntil ([&] { return gate.entered == 1; }, 10000)); // held inside the first file
-    panel->removeSelectedRows(); // nothing selected: only the stop and the restart
+    panel->enqueuePaths ({ a, b });
+    panel->removeSelectedRows(); // nothing selected: nothing goes
     EXPECT_TRUE (panel->isMeasuring());
-    EXPECT_TRUE (pumpUntil ([&] { return gate.entered == 2; }, 10000)); // the first file again
-    EXPECT_EQ (panel->getNumRows(), 0) << "a row for the interrupted measurement";
+    paneltest::pump (200);
+    EXPECT_EQ (panel->getNumRows(), 0);
     gate.open = true;
 
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 3; }, 60000));
-    EXPECT_EQ (panel->getMeasuredFiles().get (0)->path, first);
-    EXPECT_EQ (panel->getMeasuredFiles().get (1)->path, a);
-    EXPECT_EQ (panel->getMeasuredFiles().get (2)->path, b);
-    EXPECT_TRUE (panel->getMeasuredFiles().get (0)->measured);
+    EXPECT_EQ (panel->getQueue().get (0)->path, first);
+    EXPECT_EQ (panel->getQueue().get (1)->path, a);
+    EXPECT_EQ (panel->getQueue().get (2)->path, b);
+    EXPECT_TRUE (panel->getQueue().get (0)->measured);
+    EXPECT_EQ (gate.entered, 3) << "a file was measured twice";
     paneltest::pump (250);
     EXPECT_EQ (panel->getStatusLabel().getText(), "3 files measured.");
 }

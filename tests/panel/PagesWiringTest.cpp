@@ -38,7 +38,7 @@ namespace
 
         void choosePage (int id) { panel->getPageSelector().setSelectedId (id, juce::sendNotificationSync); }
 
-        const FileMeasurement* row (int i) { return panel->getMeasuredFiles().get (i); }
+        SharedMeasurement row (int i) { return panel->getQueue().get (i); }
 
         testaudio::TempFolder folder;
         std::unique_ptr<MainComponent> panel;
@@ -78,7 +78,7 @@ TEST_F (PagesWiring, SelectingARowHandsBothPagesAndThePlayheadTheRecordFromTheWh
     // The settings reach the pages.
     panel->setTarget (-23.0);
     panel->setThreshold (-1.0);
-    const auto boxes = LevelsPage::readouts (pagereadings::levelsAt (row (0), false, 0.0, -1.0), true, -1.0);
+    const auto boxes = LevelsPage::readouts (pagereadings::levelsAt (row (0).get(), false, 0.0, -1.0), true, -1.0);
     EXPECT_FALSE (boxes[LevelsPage::truePeakLeft].red);
 }
 
@@ -131,22 +131,22 @@ TEST_F (PagesWiring, RecordsLeavingTheListLeaveThePagesEmpty)
             paneltest::writeSine (folder, "b.wav", 2.0, -6.0).getFullPathName() });
 
     // Opened by a double-click: the row ends up unselected, the pages still show it.
-    panel->cellDoubleClicked (1, 1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+    paneltest::tableModel (*panel).cellDoubleClicked (1, 1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
                                                       0.0f, panel.get(), panel.get(), juce::Time::getCurrentTime(), {},
                                                       juce::Time::getCurrentTime(), 2, false));
-    pumpUntil ([&] { return panel->getCurrentPage() == 1; }, 1000);
+    pumpUntil ([&] { return panel->getCurrentPage() == PageId::loudness; }, 1000);
     EXPECT_EQ (panel->getLoudnessPage().getRecord(), row (1));
     EXPECT_EQ (panel->getFileTable().getNumSelectedRows(), 0);
 
     // Another row goes: the pages keep theirs.
-    const auto* shown = row (1);
+    const auto shown = row (1);
     panel->getTransport().playPause();
-    panel->getMeasuredFiles().removeRows ({ 0 });
+    panel->getQueue().removeRows ({ 0 });
     EXPECT_EQ (panel->getLoudnessPage().getRecord(), shown);
 
     // The shown one goes while playing: both pages and the playhead let go of it.
     EXPECT_TRUE (panel->getTransport().isPlaying());
-    panel->getMeasuredFiles().removeRows ({ 0 });
+    panel->getQueue().removeRows ({ 0 });
     EXPECT_EQ (panel->getLoudnessPage().getRecord(), nullptr);
     EXPECT_EQ (panel->getLevelsPage().getRecord(), nullptr);
     EXPECT_EQ (panel->getTransport().getRecord(), nullptr);

@@ -14,15 +14,25 @@ TEST (PanelLayout, PlacingChildrenDecidesBoundsVisibilityAndLabelFonts)
     juce::Label label;
     juce::Component onLevelsOnly, parked, ownedBar;
     ownedBar.setVisible (true);
-    const std::vector<Placement> table {
-        { &label,        R (10, 10, 100, 20), R (20, 20, 100, 20), R (30, 30, 100, 20), 9.0f },
-        { &onLevelsOnly, std::nullopt,        std::nullopt,        R (40, 40, 10, 10) },
-        { &parked,       std::nullopt,        R (50, 50, 10, 10),  R() },
-        { &ownedBar,     R (60, 60, 10, 10),  std::nullopt,        std::nullopt, 11.0f, true },
+    // Each child's place on three pages, and the placements of one page.
+    struct Row { juce::Component* child; Spot spots[3]; float textHeight = 11.0f; bool shownElsewhere = false; };
+    const std::vector<Row> table {
+        { &label,        { R (10, 10, 100, 20), R (20, 20, 100, 20), R (30, 30, 100, 20) }, 9.0f },
+        { &onLevelsOnly, { std::nullopt,        std::nullopt,        R (40, 40, 10, 10) } },
+        { &parked,       { std::nullopt,        R (50, 50, 10, 10),  R() } },
+        { &ownedBar,     { R (60, 60, 10, 10),  std::nullopt,        std::nullopt }, 11.0f, true },
     };
+    const auto onPage = [&] (int page)
+    {
+        std::vector<Placement> placements;
+        for (auto& row : table)
+            placements.push_back ({ row.child, row.spots[page], row.textHeight, row.shownElsewhere });
+        return placements;
+    };
+    const int filesPage = 0, loudnessPage = 1, levelsPage = 2;
     const auto font = [] (float h) { return juce::Font (juce::FontOptions (h)); };
 
-    placeChildren (table, levelsPage, 1.0f, font);
+    placeChildren (onPage (levelsPage), 1.0f, font);
     EXPECT_EQ (label.getBounds(), R (30, 30, 100, 20));
     EXPECT_TRUE (label.isVisible());
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 9.0f);
@@ -31,7 +41,7 @@ TEST (PanelLayout, PlacingChildrenDecidesBoundsVisibilityAndLabelFonts)
     EXPECT_FALSE (parked.isVisible());
     EXPECT_TRUE (ownedBar.isVisible());
 
-    placeChildren (table, loudnessPage, 1.5f, font);
+    placeChildren (onPage (loudnessPage), 1.5f, font);
     EXPECT_EQ (label.getBounds(), R (30, 30, 150, 30));
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 13.5f);
     EXPECT_FALSE (onLevelsOnly.isVisible());
@@ -42,7 +52,7 @@ TEST (PanelLayout, PlacingChildrenDecidesBoundsVisibilityAndLabelFonts)
     EXPECT_EQ (ownedBar.getBounds(), R());                      // never placed yet
 
     ownedBar.setVisible (false);
-    placeChildren (table, filesPage, 1.0f, font);
+    placeChildren (onPage (filesPage), 1.0f, font);
     EXPECT_FALSE (ownedBar.isVisible());
     EXPECT_EQ (ownedBar.getBounds(), R (60, 60, 10, 10));
 }

@@ -1,15 +1,18 @@
+#include "panel/FilesPanelPage.h"
+#include "panel/LevelsPanelPage.h"
+#include "panel/LoudnessPanelPage.h"
 #include "panel/PanelPainter.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::Image paintPage (int page)
+    juce::Image paintPage (const PanelPage& page)
     {
-        const auto size = panellayout::baseSize (page);
+        const auto size = page.baseSize();
         juce::Image image (juce::Image::ARGB, size.x, size.y, true);
         juce::Graphics g (image);
-        panelpaint::paintPanel (g, page, panellayout::sectionPanels (page));
+        panelpaint::paintPanel (g, size, page.sectionPanels(), page.boxCaptions());
         return image;
     }
 
@@ -19,10 +22,13 @@ namespace
 // The caption tab sits centred on the panel's top edge and hides the edge behind it.
 TEST (PanelPainter, CaptionTabHidesTheEdge)
 {
-    for (int page : { panellayout::filesPage, panellayout::loudnessPage, panellayout::levelsPage })
+    FilesPanelPage files;
+    LoudnessPanelPage loudness;
+    LevelsPanelPage levels;
+    for (const PanelPage* page : { (PanelPage*) &files, (PanelPage*) &loudness, (PanelPage*) &levels })
     {
-        const auto image = paintPage (page);
-        for (auto& panel : panellayout::sectionPanels (page))
+        const auto image = paintPage (*page);
+        for (auto& panel : page->sectionPanels())
         {
             const auto t = panellayout::captionTabWidth (panel.text);
             const auto tx = panel.bounds.getX() + panel.bounds.getWidth() / 2 - t / 2;
@@ -37,7 +43,8 @@ TEST (PanelPainter, CaptionTabHidesTheEdge)
 
 TEST (PanelPainter, SameAtEveryPaintWithScrewsInTheCorners)
 {
-    const auto a = paintPage (panellayout::levelsPage), b = paintPage (panellayout::levelsPage);
+    LevelsPanelPage levels;
+    const auto a = paintPage (levels), b = paintPage (levels);
     for (int y = 0; y < a.getHeight(); y += 7)
         for (int x = 0; x < a.getWidth(); x += 5)
             ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << "," << y;

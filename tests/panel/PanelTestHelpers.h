@@ -22,6 +22,12 @@ namespace paneltest
         return std::make_unique<MainComponent> (folder.getFile ("settings.json"), folder.get());
     }
 
+    // The file table's model, which takes the table's clicks and keys.
+    inline juce::TableListBoxModel& tableModel (MainComponent& panel)
+    {
+        return *panel.getFileTable().getTableListBoxModel();
+    }
+
     // The panel in a window of its own, as the application shows it.
     class PanelWindow : public juce::DocumentWindow
     {
@@ -67,7 +73,7 @@ namespace paneltest
 
     // The real driver, slowed by a millisecond per 100 ms block, so that stops land inside files
     // however fast the engine gets.
-    inline MainComponent::Measurer slowedMeasurer()
+    inline MeasuringQueue::Measurer slowedMeasurer()
     {
         return [] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
                    const std::function<bool (double)>& progress)
@@ -101,7 +107,7 @@ namespace paneltest
         std::atomic<int> openingMs;
         std::atomic<int> opening { 0 }, cancelled { 0 };
 
-        MainComponent::Measurer get()
+        MeasuringQueue::Measurer get()
         {
             return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
                            const std::function<bool (double)>& progress)
@@ -131,7 +137,7 @@ namespace paneltest
         std::atomic<bool> open { false };
         std::atomic<int> entered { 0 };
 
-        MainComponent::Measurer get()
+        MeasuringQueue::Measurer get()
         {
             return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
                            const std::function<bool (double)>& progress)

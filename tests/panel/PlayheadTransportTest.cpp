@@ -7,20 +7,22 @@
 
 #include <gtest/gtest.h>
 
-using Page = PlayheadTransport::Page;
-
 namespace
 {
+    // Where the panel's timer ticks: the marker walks on the Loudness and Levels pages, and the
+    // audio under it is read on the Levels page.
+    enum class Page { files, loudness, levels };
+
     // A measured record of `seconds`, without audio behind it.
-    FileMeasurement recordOf (double seconds)
+    std::shared_ptr<FileMeasurement> recordOf (double seconds)
     {
-        FileMeasurement r;
-        r.path = "/nowhere/record.wav";
-        r.sampleRate = 48000.0;
-        r.channelsMeasured = 2;
-        r.lengthInSamples = (juce::int64) (seconds * 48000.0);
-        r.durationSeconds = seconds;
-        r.measured = true;
+        auto r = std::make_shared<FileMeasurement>();
+        r->path = "/nowhere/record.wav";
+        r->sampleRate = 48000.0;
+        r->channelsMeasured = 2;
+        r->lengthInSamples = (juce::int64) (seconds * 48000.0);
+        r->durationSeconds = seconds;
+        r->measured = true;
         return r;
     }
 
@@ -32,12 +34,20 @@ namespace
         void tick (Page page = Page::loudness, double ms = 100.0)
         {
             nowMs += ms;
-            transport.advance (page);
+            transport.advance (page != Page::files, page == Page::levels);
+        }
+
+        // The reader has the 100 ms of `record`'s audio from `seconds` on ready (it reads ahead
+        // of the marker on a thread of its own).
+        bool ready (const FileMeasurement& record, double seconds)
+        {
+            return messagepump::pumpUntil ([&] { return transport.getOverlayAudio().readAt (seconds, record).count > 0; },
+                                           10000);
         }
 
         juce::AudioFormatManager formats;
         double nowMs = 5000.0;
-        PlayheadTransport transport { formats, [this] { return nowMs; } };
+        PlayheadTransport transport { [this] { return nowMs; } };
         int changes = 0;
         std::vector<int> overlays;     // the counts handed to the scope
         const float* lastLeft = nullptr;
@@ -59,10 +69,10 @@ namespace
     };
 
     // Writes `channels` as a 32-bit float WAV and measures it.
-    FileMeasurement measuredFile (const juce::File& file, const testaudio::Channels& channels, juce::AudioFormatManager& formats)
+    SharedMeasurement measuredFile (const juce::File& file, const testaudio::Channels& channels, juce::AudioFormatManager& formats)
     {
         EXPECT_TRUE (testaudio::writeWav (file, channels, 48000.0, 32));
-        return measureFile (file.getFullPathName(), formats, -0.3, {});
+        return std::make_shared<const FileMeasurement> (measureFile (file.getFullPathName(), formats, -0.3, {}));
     }
 
     testaudio::Channels ramp (int numChannels, double seconds)
@@ -80,7 +90,7 @@ TEST (PlayheadTransport, AThreeMinuteFileAt16xRunsToItsEndInAbout11Seconds)
 {
     Fixture f;
     const auto record = recordOf (180.0);
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
     f.transport.setSpeedIndex (2);
     f.transport.playPause();
     EXPECT_TRUE (f.transport.isPlaying());
@@ -114,7 +124,7 @@ TEST (PlayheadTransport, SpeedChangesFromTheNextTickAndTheFilesPagePauses)
 {
     Fixture f;
     const auto record = recordOf (180.0);
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
     f.transport.playPause();
     f.tick();
     f.tick();
@@ -150,7 +160,7 @@ TEST (PlayheadTransport, ButtonsAndSeeks)
     Fixture f;
     f.listen();
     const auto record = recordOf (180.0);
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
 
     // Rewind while playing keeps playing, from 0.
     f.transport.playPause();
@@ -186,15 +196,15 @@ TEST (PlayheadTransport, ButtonsAndSeeks)
     EXPECT_EQ (f.transport.getPlayheadSeconds(), 10.0);
 
     // A new record stops the marker at 0.
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
     EXPECT_FALSE (f.transport.isPlaying());
     EXPECT_EQ (f.transport.getPlayheadSeconds(), 0.0);
     EXPECT_GT (f.changes, 10);
 
     // Without a measured record: seeks do nothing, play stops at 0 on the next tick.
     auto failed = recordOf (180.0);
-    failed.measured = false;
-    for (const FileMeasurement* r : { (const FileMeasurement*) nullptr, (const FileMeasurement*) &failed })
+    failed->measured = false;
+    for (const SharedMeasurement& r : { SharedMeasurement(), SharedMeasurement (failed) })
     {
         f.transport.setRecord (r);
         f.transport.seekTo (12.0);
@@ -218,19 +228,21 @@ TEST (PlayheadTransport, OverlayHoldsTheAudioUnderTheMarkerOnTheLevelsPage)
     f.listen();
     const auto stereo = ramp (2, 3.0);
     const auto record = measuredFile (folder.getFile ("stereo.wav"), stereo, f.formats);
-    ASSERT_TRUE (record.measured) << record.errorText;
+    ASSERT_TRUE (record->measured) << record->errorText;
 
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return f.transport.getOverlayAudio().isOpen(); }, 10000));
 
     f.transport.setSpeedIndex (0);
     f.transport.playPause();
+    ASSERT_TRUE (f.ready (*record, 0.0));
     f.tick (Page::levels);
     ASSERT_EQ (f.overlays.back(), 4800);     // 100 ms at 48 kHz, from the start
     EXPECT_EQ (f.lastLeftSamples[0], stereo[0][0]);
     EXPECT_EQ (f.lastRightSamples[0], stereo[1][0]);
     EXPECT_EQ (f.lastLeftSamples[4799], stereo[0][4799]);
 
+    ASSERT_TRUE (f.ready (*record, 0.1));
     f.tick (Page::levels);                   // 0.1 s on
     ASSERT_EQ (f.overlays.back(), 4800);
     EXPECT_EQ (f.lastLeftSamples[0], stereo[0][4800]);
@@ -241,11 +253,16 @@ TEST (PlayheadTransport, OverlayHoldsTheAudioUnderTheMarkerOnTheLevelsPage)
     f.tick (Page::loudness);
     EXPECT_EQ (f.overlays.size(), reads);
 
-    // Near the end only what is left, and never more than 100 ms.
+    // A seek: the audio there is shown once the reader has it (a tick that does not move the
+    // marker shows it). Near the end only what is left, and never more than 100 ms.
     f.transport.seekTo (2.98);
+    ASSERT_TRUE (f.ready (*record, 2.98));
+    f.tick (Page::levels, 0.0);
     EXPECT_EQ (f.overlays.back(), 960);
     EXPECT_EQ (f.lastLeftSamples[959], stereo[0][143999]);
     f.transport.seekTo (3.0 - 1.0 / 48000.0);
+    ASSERT_TRUE (f.ready (*record, 3.0 - 1.0 / 48000.0));
+    f.tick (Page::levels, 0.0);
     EXPECT_EQ (f.overlays.back(), 1);
     for (auto n : f.overlays)
         EXPECT_LE (n, 4800);
@@ -264,13 +281,15 @@ TEST (PlayheadTransport, MonoOverlayGetsTheSameSamplesForBothChannels)
     f.listen();
     const auto mono = ramp (1, 1.0);
     const auto record = measuredFile (folder.getFile ("mono.wav"), mono, f.formats);
-    ASSERT_TRUE (record.measured) << record.errorText;
-    ASSERT_EQ (record.channelsMeasured, 1);
+    ASSERT_TRUE (record->measured) << record->errorText;
+    ASSERT_EQ (record->channelsMeasured, 1);
 
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return f.transport.getOverlayAudio().isOpen(); }, 10000));
     f.transport.playPause();
     f.transport.seekTo (0.5);
+    ASSERT_TRUE (f.ready (*record, 0.5));
+    f.tick (Page::levels, 0.0);
     ASSERT_EQ (f.overlays.back(), 4800);
     EXPECT_EQ (f.lastLeft, f.lastRight);
     EXPECT_EQ (f.lastLeftSamples, f.lastRightSamples);
@@ -284,10 +303,10 @@ TEST (PlayheadTransport, AFileGoneSinceItWasMeasuredLeavesTheMarkerRunningWithou
     f.listen();
     const auto file = folder.getFile ("gone.wav");
     const auto record = measuredFile (file, ramp (2, 2.0), f.formats);
-    ASSERT_TRUE (record.measured);
+    ASSERT_TRUE (record->measured);
     ASSERT_TRUE (file.deleteFile());
 
-    f.transport.setRecord (&record);
+    f.transport.setRecord (record);
     messagepump::pumpFor (300);
     EXPECT_FALSE (f.transport.getOverlayAudio().isOpen());
 
@@ -310,12 +329,15 @@ TEST (PlayheadTransport, ASelectionChangedWhileOpeningNeverGetsTheEarlierFile)
     const auto second = measuredFile (folder.getFile ("second.wav"), steady, f.formats);
 
     // Switch straight away, before the first file's reader can arrive.
-    f.transport.setRecord (&first);
-    f.transport.setRecord (&second);
+    f.transport.setRecord (first);
+    f.transport.setRecord (second);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return f.transport.getOverlayAudio().isOpen(); }, 10000));
     messagepump::pumpFor (100);
     f.transport.playPause();
     f.transport.seekTo (0.2);
+    ASSERT_TRUE (f.ready (*second, 0.2));
+    EXPECT_EQ (f.transport.getOverlayAudio().readAt (0.2, *first).count, 0);   // not the file open
+    f.tick (Page::levels, 0.0);
     ASSERT_EQ (f.overlays.back(), 4800);
     EXPECT_EQ (f.lastLeftSamples[0], 0.75f);     // the second file's audio
     EXPECT_EQ (f.lastRightSamples[4799], 0.75f);
@@ -335,13 +357,13 @@ TEST (PlayheadTransport, ALongOpeningNeverHoldsTheMessageThread)
     ASSERT_TRUE (testaudio::writeLongWma (file, 20));
 
     // The record as the measurement left it: the overlay's reader has to count the file again.
-    FileMeasurement record;
-    record.path = file.getFullPathName();
-    record.sampleRate = 44100.0;
-    record.channelsMeasured = 2;
-    record.lengthInSamples = (juce::int64) (1200.0 * 44100.0);
-    record.durationSeconds = 1200.0;
-    record.measured = true;
+    auto record = std::make_shared<FileMeasurement>();
+    record->path = file.getFullPathName();
+    record->sampleRate = 44100.0;
+    record->channelsMeasured = 2;
+    record->lengthInSamples = (juce::int64) (1200.0 * 44100.0);
+    record->durationSeconds = 1200.0;
+    record->measured = true;
 
     const auto elapsedMs = [] (const std::function<void()>& work)
     {
@@ -350,10 +372,8 @@ TEST (PlayheadTransport, ALongOpeningNeverHoldsTheMessageThread)
         return juce::Time::getMillisecondCounterHiRes() - start;
     };
 
-    juce::AudioFormatManager formats;
-    registerAudioFormats (formats);
-    auto transport = std::make_unique<PlayheadTransport> (formats);
-    EXPECT_LT (elapsedMs ([&] { transport->setRecord (&record); }), 50.0);
+    auto transport = std::make_unique<PlayheadTransport>();
+    EXPECT_LT (elapsedMs ([&] { transport->setRecord (record); }), 50.0);
     messagepump::pumpFor (100);
     EXPECT_FALSE (transport->getOverlayAudio().isOpen());   // still counting
 
@@ -361,7 +381,7 @@ TEST (PlayheadTransport, ALongOpeningNeverHoldsTheMessageThread)
     int emptyOverlays = 0;
     transport->onOverlay = [&] (const float*, const float*, int n) { emptyOverlays += n == 0 ? 1 : 0; };
     transport->playPause();
-    transport->advance (Page::levels);
+    transport->advance (true, true);
     transport->seekTo (600.0);
     EXPECT_GE (emptyOverlays, 2);
 

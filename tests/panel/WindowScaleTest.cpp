@@ -1,36 +1,44 @@
-#include "panel/PanelLayout.h"
+#include "panel/FilesPanelPage.h"
+#include "panel/LevelsPanelPage.h"
+#include "panel/LoudnessPanelPage.h"
 #include "panel/WindowScale.h"
 
 #include <gtest/gtest.h>
 
 using namespace windowscale;
-using panellayout::baseSize;
+
+namespace
+{
+    const FilesPanelPage files;
+    const LoudnessPanelPage* loudness() { static const LoudnessPanelPage p; return &p; }
+    const LevelsPanelPage* levels() { static const LevelsPanelPage p; return &p; }
+}
 
 TEST (WindowScale, PresetsOnTheWorkAreas)
 {
     const juce::Rectangle<int> wide (0, 0, 1920, 1040), small (0, 0, 1280, 680);
-    struct Case { juce::Rectangle<int> area; int page; float preset; int w, h; };
+    struct Case { juce::Rectangle<int> area; const PanelPage* page; float preset; int w, h; };
     const std::vector<Case> cases {
-        { wide, panellayout::filesPage, mediumPreset, 1000, 520 },
-        { wide, panellayout::loudnessPage, mediumPreset, 860, 520 },
-        { wide, panellayout::levelsPage, mediumPreset, 860, 856 },
-        { wide, panellayout::filesPage, largePreset, 1500, 780 },
-        { wide, panellayout::levelsPage, largePreset, 940, 936 },      // 0.9 x 1040 / 856
-        { wide, panellayout::filesPage, smallPreset, 750, 390 },
-        { small, panellayout::levelsPage, mediumPreset, 615, 612 },    // 0.9 x 680 / 856
-        { small, panellayout::filesPage, mediumPreset, 1000, 520 },
-        { juce::Rectangle<int> (0, 0, 100, 100), panellayout::levelsPage, mediumPreset, 215, 214 }, // never below 25 %
+        { wide, &files, mediumPreset, 1000, 520 },
+        { wide, loudness(), mediumPreset, 860, 520 },
+        { wide, levels(), mediumPreset, 860, 856 },
+        { wide, &files, largePreset, 1500, 780 },
+        { wide, levels(), largePreset, 940, 936 },      // 0.9 x 1040 / 856
+        { wide, &files, smallPreset, 750, 390 },
+        { small, levels(), mediumPreset, 615, 612 },    // 0.9 x 680 / 856
+        { small, &files, mediumPreset, 1000, 520 },
+        { juce::Rectangle<int> (0, 0, 100, 100), levels(), mediumPreset, 215, 214 }, // never below 25 %
     };
     for (const auto& c : cases)
     {
-        const auto size = presetSize (baseSize (c.page), c.preset, c.area, 1.0, 1.0);
-        EXPECT_EQ (size, juce::Point<int> (c.w, c.h)) << c.page << " at " << c.preset << " on " << c.area.toString();
+        const auto size = presetSize (c.page->baseSize(), c.preset, c.area, 1.0, 1.0);
+        EXPECT_EQ (size, juce::Point<int> (c.w, c.h)) << c.page->title() << " at " << c.preset << " on " << c.area.toString();
     }
 
     // A display at 200 %: the work area in screen units holds half as many panel pixels.
-    EXPECT_EQ (presetSize (baseSize (panellayout::filesPage), largePreset, { 0, 0, 1920, 1040 }, 2.0, 2.0),
+    EXPECT_EQ (presetSize (files.baseSize(), largePreset, { 0, 0, 1920, 1040 }, 2.0, 2.0),
                juce::Point<int> (864, 449));
-    EXPECT_EQ (presetSizeWithoutDisplay (baseSize (panellayout::levelsPage), largePreset), juce::Point<int> (1290, 1284));
+    EXPECT_EQ (presetSizeWithoutDisplay (levels()->baseSize(), largePreset), juce::Point<int> (1290, 1284));
 }
 
 TEST (WindowScale, CoordinateFactor)

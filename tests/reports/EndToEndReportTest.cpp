@@ -1,7 +1,7 @@
 #include "ReportTestSupport.h"
 
-#include "panel/HelpManual.h"
-#include "panel/HelpContainer.h"
+#include "help/HelpManual.h"
+#include "help/HelpContainer.h"
 #include "support/PrivateDisplay.h"
 #include "support/TestAudio.h"
 

@@ -41,12 +41,9 @@ namespace
         return juce::Rectangle<float> ((u - x0) * 3.0f, (v - y0) * 3.0f, w * 3.0f, h * 3.0f).toNearestInt();
     }
 
-    juce::Array<const FileMeasurement*> pointers (const std::vector<std::unique_ptr<FileMeasurement>>& list)
+    std::vector<SharedMeasurement> pointers (const std::vector<std::shared_ptr<FileMeasurement>>& list)
     {
-        juce::Array<const FileMeasurement*> result;
-        for (auto& r : list)
-            result.add (r.get());
-        return result;
+        return { list.begin(), list.end() };
     }
 
     void clearPrintouts()
@@ -82,12 +79,12 @@ TEST (OfflinePrintout, GeometryInSheetUnits)
 
     // PNG, TEXT, CLOSE at the page's bottom right, 68 x 22 units with gaps of 8, scaled and rounded.
     auto r = reporttest::record();
-    Sheet at1 (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::loudness, 0, *r));
+    Sheet at1 (1000, 560, 1.0f, reporttest::snapshotOf (PageId::loudness, 0, r));
     EXPECT_EQ (at1.sheet.getCloseButton().getBounds(), juce::Rectangle<int> (766, 481, 68, 22));
     EXPECT_EQ (at1.sheet.getTextButton().getBounds(), juce::Rectangle<int> (690, 481, 68, 22));
     EXPECT_EQ (at1.sheet.getPngButton().getBounds(), juce::Rectangle<int> (614, 481, 68, 22));
 
-    Sheet at15 (1500, 840, 1.5f, reporttest::snapshotOf (ReportPage::loudness, 0, *r));
+    Sheet at15 (1500, 840, 1.5f, reporttest::snapshotOf (PageId::loudness, 0, r));
     EXPECT_EQ (at15.sheet.getCloseButton().getBounds(), juce::Rectangle<int> (1149, 722, 102, 33));
     EXPECT_EQ (at15.sheet.getPngButton().getBounds(), juce::Rectangle<int> (921, 722, 102, 33));
 
@@ -101,7 +98,7 @@ TEST (OfflinePrintout, GeometryInSheetUnits)
 TEST (OfflinePrintout, PictureIsThreePixelsPerSheetUnit)
 {
     auto r = reporttest::record();
-    const auto snapshot = reporttest::snapshotOf (ReportPage::levels, 0, *r);
+    const auto snapshot = reporttest::snapshotOf (PageId::levels, 0, r);
 
     Sheet full (1000, 560, 1.0f, snapshot);
     EXPECT_EQ (full.sheet.createPicture().getBounds(), juce::Rectangle<int> (0, 0, 2160, 1410));
@@ -118,7 +115,7 @@ TEST (OfflinePrintout, PicturePixelsWhereTheSheetFixesThem)
 {
     auto r = reporttest::record();
     r->integratedLufs = -17.3;                           // off target: a red Integrated cell
-    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::loudness, 0, *r));
+    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::loudness, 0, r));
     const auto picture = s.sheet.createPicture();
     reporttest::save (picture, "pixels-loudness-full");
     const float x0 = 140, y0 = 45, L = 166;
@@ -145,25 +142,25 @@ TEST (OfflinePrintout, EveryKindDrawsItsChartOnlyForOneFile)
 {
     auto r = reporttest::record();
     reporttest::addOvers (*r, { { 30.0, -0.2 }, { 120.0, 0.1 } });
-    std::vector<std::unique_ptr<FileMeasurement>> list;
+    std::vector<std::shared_ptr<FileMeasurement>> list;
     for (int i = 0; i < 6; ++i)
         list.push_back (reporttest::record ("Track " + juce::String (i + 1) + ".wav"));
     list[2]->isMono = true;
     list[3]->truePeakLeftDbtp = 0.2;
 
-    for (auto page : { ReportPage::loudness, ReportPage::levels, ReportPage::files })
+    for (auto page : { PageId::loudness, PageId::levels, PageId::files })
         for (int kind = 0; kind < reportkinds::kindNames (page).size(); ++kind)
         {
-            auto snapshot = page == ReportPage::files
+            auto snapshot = page == PageId::files
                                 ? *ReportSnapshot::forFiles (pointers (list), kind, -14.0, -0.3, reporttest::fixedTime())
-                                : reporttest::snapshotOf (page, kind, *r);
+                                : reporttest::snapshotOf (page, kind, r);
             Sheet s (1000, 560, 1.0f, snapshot);
             const auto picture = s.sheet.createPicture();
             const auto name = reportkinds::kindName (page, kind);
             reporttest::save (picture, juce::String ((int) page) + " " + name);
 
             // The chart box sits right under the header rule; a Files sheet starts its table there.
-            const bool hasChart = page != ReportPage::files;
+            const bool hasChart = page != PageId::files;
             EXPECT_EQ (reporttest::anyPixelNear (picture, pictureArea (140, 45, 166, 121, 668, 4), chartPaper, 0), hasChart)
                 << name;
             EXPECT_EQ (reportcharts::keyItems (s.sheet.getSnapshot()).empty(), ! hasChart) << name;
@@ -172,7 +169,7 @@ TEST (OfflinePrintout, EveryKindDrawsItsChartOnlyForOneFile)
 
 TEST (OfflinePrintout, MoreRowsThanFitEndWithAndMoreAboveTheFooter)
 {
-    std::vector<std::unique_ptr<FileMeasurement>> list;
+    std::vector<std::shared_ptr<FileMeasurement>> list;
     for (int i = 0; i < 40; ++i)
         list.push_back (reporttest::record ("Track " + juce::String (i + 1).paddedLeft ('0', 2) + ".wav"));
 
@@ -206,35 +203,38 @@ TEST (OfflinePrintout, MoreRowsThanFitEndWithAndMoreAboveTheFooter)
     }
 }
 
-TEST (OfflinePrintout, RemovingTheChartRecordDropsTheChartAndKeepsTheRows)
+// The sheet keeps the record it draws its chart from: a file removed from the list while its sheet
+// is up still draws and exports whole (the address sanitizer run reads it after every other owner
+// has let go), and closing the sheet is what lets the record go.
+TEST (OfflinePrintout, ASheetThatIsUpKeepsItsChartUntilItIsClosed)
 {
     auto r = reporttest::record();
-    auto other = reporttest::record ("Other.wav");
-    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::levels, reportkinds::phaseReport, *r));
+    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::levels, reportkinds::phaseReport, r));
     reporttest::save (s.sheet.createPicture(), "lifetime-before");
 
-    s.sheet.recordsWillBeRemoved ({ other.get() });
-    EXPECT_EQ (s.sheet.getSnapshot().chartRecord, r.get());
+    const std::weak_ptr<const FileMeasurement> watched = r;
+    r.reset();   // the list and the pages have let go
+    ASSERT_FALSE (watched.expired());
 
-    s.sheet.recordsWillBeRemoved ({ other.get(), r.get() });
-    r.reset();   // the record is gone; painting must not read it
-
-    EXPECT_EQ (s.sheet.getSnapshot().chartRecord, nullptr);
     EXPECT_EQ (s.sheet.getSnapshot().rows.size(), 1);
     const auto picture = s.sheet.createPicture();
     reporttest::save (picture, "lifetime-after");
-    EXPECT_FALSE (reporttest::anyPixelNear (picture, pictureArea (140, 45, 166, 121, 668, 4), chartPaper, 0));
+    EXPECT_TRUE (reporttest::anyPixelNear (picture, pictureArea (140, 45, 166, 121, 668, 4), chartPaper, 0));
 
     clearPrintouts();
     EXPECT_TRUE (s.sheet.exportText (reporttest::fixedTime()).existsAsFile());
     EXPECT_TRUE (s.sheet.exportPng (reporttest::fixedTime()).existsAsFile());
+
+    s.sheet.close();
+    EXPECT_FALSE (s.sheet.isVisible());
+    EXPECT_TRUE (watched.expired());
 }
 
 TEST (OfflinePrintout, ExportsLandInThePrintoutsFolderAndOpenIt)
 {
     clearPrintouts();
     auto r = reporttest::record();
-    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::levels, reportkinds::peakSummary, *r));
+    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::levels, reportkinds::peakSummary, r));
 
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_EQ (documents, juce::File ("~/Documents"));
@@ -268,14 +268,14 @@ TEST (OfflinePrintout, TwoExportsInOneSecondReplaceEachOther)
     clearPrintouts();
     auto first = reporttest::record ("First.wav");
     auto second = reporttest::record ("Second.wav");
-    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::loudness, 0, *first));
+    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::loudness, 0, first));
 
     const auto text1 = s.sheet.exportText (reporttest::fixedTime());
     const auto png1 = s.sheet.exportPng (reporttest::fixedTime());
     juce::MemoryBlock pngBefore;
     png1.loadFileAsData (pngBefore);
 
-    s.sheet.setSnapshot (reporttest::snapshotOf (ReportPage::loudness, 0, *second));
+    s.sheet.setSnapshot (reporttest::snapshotOf (PageId::loudness, 0, second));
     EXPECT_EQ (s.sheet.exportText (reporttest::fixedTime()), text1);
     EXPECT_EQ (s.sheet.exportPng (reporttest::fixedTime()), png1);
 
@@ -301,7 +301,7 @@ TEST (OfflinePrintout, AFolderThatCannotBeMadeWritesNothing)
         ASSERT_TRUE (obstacle.getParentDirectory().createDirectory());
         ASSERT_TRUE (obstacle.replaceWithText ("in the way"));
 
-        Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::loudness, 0, *r));
+        Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::loudness, 0, r));
         EXPECT_EQ (s.sheet.exportText (reporttest::fixedTime()), juce::File()) << blocked;
         EXPECT_EQ (s.sheet.exportPng (reporttest::fixedTime()), juce::File()) << blocked;
         EXPECT_EQ (obstacle.loadFileAsString(), "in the way");
@@ -321,7 +321,7 @@ TEST (OfflinePrintout, ADocumentsFolderItCannotWriteToWritesNothing)
     ASSERT_TRUE (documents.setReadOnly (true));
 
     auto r = reporttest::record();
-    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (ReportPage::loudness, 0, *r));
+    Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::loudness, 0, r));
     EXPECT_EQ (s.sheet.exportText (reporttest::fixedTime()), juce::File());
     EXPECT_EQ (s.sheet.exportPng (reporttest::fixedTime()), juce::File());
     EXPECT_EQ (documents.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

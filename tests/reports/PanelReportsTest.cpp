@@ -113,7 +113,7 @@ TEST_F (PanelReports, ReportListsTheSelectedRowsInListOrder)
     ASSERT_TRUE (sheet().isVisible());
     EXPECT_EQ (sheetNames().joinIntoString (" "), "track02.wav track05.wav track07.wav");
     EXPECT_EQ (sheet().getSnapshot().subjectText, "3 files");
-    EXPECT_EQ (sheet().getSnapshot().page, ReportPage::files);
+    EXPECT_EQ (sheet().getSnapshot().page, PageId::files);
     EXPECT_EQ (sheet().getSnapshot().kindName(), "Delivery check");
     EXPECT_EQ (sheet().getSnapshot().chartRecord, nullptr);
     EXPECT_EQ (sheet().getBounds(), panel->getLocalBounds());
@@ -192,10 +192,10 @@ TEST_F (PanelReports, PrintOutFreezesTheSelectedFile)
     press (panel->getPrintOutButton());
     ASSERT_TRUE (sheet().isVisible());
     const auto& snapshot = sheet().getSnapshot();
-    EXPECT_EQ (snapshot.page, ReportPage::loudness);
+    EXPECT_EQ (snapshot.page, PageId::loudness);
     EXPECT_EQ (snapshot.kindName(), "True peak log");
     EXPECT_EQ (snapshot.subjectText, "track03.wav");
-    EXPECT_EQ (snapshot.chartRecord, panel->getMeasuredFiles().get (2));
+    EXPECT_EQ (snapshot.chartRecord, panel->getQueue().get (2));
     EXPECT_EQ (snapshot.target, -14.0);
 
     // Frozen: the file (-15.5 LUFS) was off the target of the moment, and stays so on the open
@@ -209,7 +209,7 @@ TEST_F (PanelReports, PrintOutFreezesTheSelectedFile)
     EXPECT_FALSE (sheet().isVisible());
     EXPECT_EQ (panel->getReportKindBox().getText(), "Phase report");
     press (panel->getPrintOutButton());
-    EXPECT_EQ (sheet().getSnapshot().page, ReportPage::levels);
+    EXPECT_EQ (sheet().getSnapshot().page, PageId::levels);
     EXPECT_EQ (sheet().getSnapshot().kindName(), "Phase report");
     EXPECT_EQ (sheet().getSnapshot().target, -15.5);
     EXPECT_FALSE (reporttable::isCellRed (sheet().getSnapshot().rows[0], reporttable::ColumnKind::integrated));
@@ -234,55 +234,54 @@ TEST_F (PanelReports, TheSheetCoversThePanelAtItsScale)
     EXPECT_EQ (panel->getIndexOfChildComponent (&sheet()), panel->getNumChildComponents() - 2);
 }
 
-// These two run under AddressSanitizer in CI: a sheet must never paint a record that is gone.
-TEST_F (PanelReports, RemoveWithTheSheetUpDropsItsChart)
+// These run under AddressSanitizer in CI: a sheet that is up keeps the record it draws until it
+// is closed, whatever happens to the file's row meanwhile.
+TEST_F (PanelReports, RemoveWithTheSheetUpKeepsItsChart)
 {
     loadTracks (3);
     select ({ 1 });
     choosePage (2);
     press (panel->getPrintOutButton());
     ASSERT_TRUE (sheet().isVisible());
-    ASSERT_NE (sheet().getSnapshot().chartRecord, nullptr);
+    const std::weak_ptr<const FileMeasurement> shown = sheet().getSnapshot().chartRecord;
+    ASSERT_FALSE (shown.expired());
 
     panel->removeSelectedRows();
     EXPECT_EQ (panel->getNumRows(), 2);
-    EXPECT_EQ (sheet().getSnapshot().chartRecord, nullptr);
+    EXPECT_EQ (panel->getLoudnessPage().getRecord(), nullptr);
+    EXPECT_EQ (sheet().getSnapshot().chartRecord, shown.lock());
     EXPECT_EQ (sheetNames().joinIntoString (" "), "track01.wav");
     reporttest::save (sheet().createPicture(), "panel-after-remove");
     sheet().repaint();
     paneltest::pump (50);
+
+    press (sheet().getCloseButton());
+    EXPECT_FALSE (sheet().isVisible());
+    EXPECT_TRUE (shown.expired());
 }
 
-TEST_F (PanelReports, ClearAllWithTheSheetUpDropsItsChart)
+TEST_F (PanelReports, ClearAllWithTheSheetUpKeepsItsChart)
 {
     loadTracks (3);
     select ({ 0 });
     choosePage (3);
     panel->getReportKindBox().setSelectedItemIndex (2, juce::dontSendNotification);
     press (panel->getPrintOutButton());
-    ASSERT_EQ (sheet().getSnapshot().chartRecord, panel->getMeasuredFiles().get (0));
+    ASSERT_EQ (sheet().getSnapshot().chartRecord, panel->getQueue().get (0));
+    const std::weak_ptr<const FileMeasurement> shown = sheet().getSnapshot().chartRecord;
 
     panel->clearAll();
     EXPECT_EQ (panel->getNumRows(), 0);
-    EXPECT_EQ (sheet().getSnapshot().chartRecord, nullptr);
+    EXPECT_FALSE (shown.expired());
+    EXPECT_EQ (sheet().getSnapshot().chartRecord, shown.lock());
     reporttest::save (sheet().createPicture(), "panel-after-clear");
     sheet().revealFile = nullptr;
     EXPECT_TRUE (sheet().exportPng (reporttest::fixedTime()).existsAsFile());
-}
 
-TEST_F (PanelReports, OnlyTheSheetsOwnRecordTakesItsChart)
-{
-    loadTracks (3);
-    select ({ 0 });
+    // Leaving for another page closes the sheet, and with it goes the last hold on the record.
     choosePage (2);
-    press (panel->getPrintOutButton());
-    press (sheet().getCloseButton());
-
-    // Back on the Files page another row goes; the chart's record stays.
-    choosePage (1);
-    select ({ 2 });
-    panel->removeSelectedRows();
-    EXPECT_EQ (sheet().getSnapshot().chartRecord, panel->getMeasuredFiles().get (0));
+    EXPECT_FALSE (sheet().isVisible());
+    EXPECT_TRUE (shown.expired());
 }
 
 TEST_F (PanelReports, HelpOpensOneWindowThatGoesWithThePanel)

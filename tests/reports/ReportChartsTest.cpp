@@ -21,7 +21,7 @@ namespace
     }
 
     // A record with nothing to draw unless a test adds it.
-    std::unique_ptr<FileMeasurement> bare()
+    std::shared_ptr<FileMeasurement> bare()
     {
         auto r = std::make_unique<FileMeasurement>();
         r->fileName = "bare.wav";
@@ -49,29 +49,29 @@ TEST (ReportCharts, KeyItemsOfEveryKind)
     auto r = reporttest::record();
     reporttest::addOvers (*r, { { 1.0, -0.2 }, { 2.0, -0.1 }, { 3.0, 0.2 } });
 
-    const auto keyOf = [&] (ReportPage page, int kind) { return texts (reportcharts::keyItems (reporttest::snapshotOf (page, kind, *r))); };
+    const auto keyOf = [&] (PageId page, int kind) { return texts (reportcharts::keyItems (reporttest::snapshotOf (page, kind, r))); };
 
-    EXPECT_EQ (keyOf (ReportPage::loudness, loudnessFullReport).joinIntoString ("|"),
+    EXPECT_EQ (keyOf (PageId::loudness, loudnessFullReport).joinIntoString ("|"),
                "bar FF3E6E8E Short-term loudness, over time|bar FF1F4258 Integrated -14.2 LUFS|"
                "bar FFB8352A Your target -14.0 LUFS|bar FF6F8F6A Loudness range 6.3 LU|"
                "tick FFB8352A 3 true peak overs above -0.3 dBTP");
-    EXPECT_EQ (keyOf (ReportPage::loudness, dynamicRange).size(), 2);
-    EXPECT_EQ (keyOf (ReportPage::loudness, loudnessTruePeakLog).joinIntoString ("|"),
+    EXPECT_EQ (keyOf (PageId::loudness, dynamicRange).size(), 2);
+    EXPECT_EQ (keyOf (PageId::loudness, loudnessTruePeakLog).joinIntoString ("|"),
                "bar FF3E6E8E Short-term loudness, over time|tick FFB8352A 3 true peak overs above -0.3 dBTP");
-    EXPECT_EQ (keyOf (ReportPage::levels, peakSummary).joinIntoString ("|"),
+    EXPECT_EQ (keyOf (PageId::levels, peakSummary).joinIntoString ("|"),
                "bar FF4A7A9A Sample peak, over time|bar FFB8352A Your threshold -0.3 dBTP|"
                "tick FFB8352A 3 true peak overs, where they happened");
-    EXPECT_EQ (keyOf (ReportPage::levels, phaseReport).joinIntoString ("|"),
+    EXPECT_EQ (keyOf (PageId::levels, phaseReport).joinIntoString ("|"),
                "bar FF4A7A9A Every moment of the track drawn on top of itself|"
                "bar FF4A7A9A Upright is centred, flat is out of phase");
 
     // Without a loudness range the full report has four entries; a missing integrated reads "--".
     r->hasLoudnessRange = false;
     r->integratedLufs = -200.0;
-    const auto withoutRange = keyOf (ReportPage::loudness, loudnessFullReport);
+    const auto withoutRange = keyOf (PageId::loudness, loudnessFullReport);
     EXPECT_EQ (withoutRange.size(), 4);
     EXPECT_EQ (withoutRange[1], "bar FF1F4258 Integrated -- LUFS");
-    EXPECT_EQ (keyOf (ReportPage::loudness, dynamicRange).size(), 1);
+    EXPECT_EQ (keyOf (PageId::loudness, dynamicRange).size(), 1);
 
     EXPECT_TRUE (reportcharts::keyItems (ReportSnapshot {}).empty());
 }
@@ -79,7 +79,7 @@ TEST (ReportCharts, KeyItemsOfEveryKind)
 TEST (ReportCharts, TargetLinesPinToTheBoxEdges)
 {
     auto r = bare();
-    auto s = reporttest::snapshotOf (ReportPage::loudness, loudnessSummary, *r, -3.0);
+    auto s = reporttest::snapshotOf (PageId::loudness, loudnessSummary, r, -3.0);
     auto image = draw (s);
     EXPECT_TRUE (reddish (image.getPixelAt (300, 0)));      // clamped to -4, the top edge
     EXPECT_FALSE (reddish (image.getPixelAt (300, 1)));
@@ -93,7 +93,7 @@ TEST (ReportCharts, TargetLinesPinToTheBoxEdges)
 TEST (ReportCharts, ThresholdAtFullScaleSitsOnTheFullScaleLine)
 {
     auto r = bare();
-    auto image = draw (reporttest::snapshotOf (ReportPage::levels, peakSummary, *r, -14.0, 0.0));
+    auto image = draw (reporttest::snapshotOf (PageId::levels, peakSummary, r, -14.0, 0.0));
     // Lane L is 57 high: full scale is a tenth of the way down, row 5, where the threshold goes too.
     EXPECT_TRUE (reddish (image.getPixelAt (300, 5)));
     EXPECT_EQ (image.getPixelAt (300, 4), background);
@@ -104,20 +104,20 @@ TEST (ReportCharts, AnOverAtTheVeryEndIsDrawnAtTheRightEdge)
 {
     auto r = bare();
     reporttest::addOvers (*r, { { 10.0, 0.5 } });
-    const auto image = draw (reporttest::snapshotOf (ReportPage::loudness, loudnessTruePeakLog, *r));
+    const auto image = draw (reporttest::snapshotOf (PageId::loudness, loudnessTruePeakLog, r));
     EXPECT_EQ (image.getPixelAt (600, 60), red);
     EXPECT_EQ (image.getPixelAt (599, 60), background);
 
     // A zero duration draws no marks at all.
     r->durationSeconds = 0.0;
-    EXPECT_EQ (draw (reporttest::snapshotOf (ReportPage::loudness, loudnessTruePeakLog, *r)).getPixelAt (600, 60), background);
+    EXPECT_EQ (draw (reporttest::snapshotOf (PageId::loudness, loudnessTruePeakLog, r)).getPixelAt (600, 60), background);
 }
 
 TEST (ReportCharts, AShortHistoryFillsEveryColumn)
 {
     auto r = bare();
     r->shortTermHistory.addArray ({ -10.0f, -30.0f, -50.0f });
-    const auto image = draw (reporttest::snapshotOf (ReportPage::loudness, loudnessSummary, *r, -100.0));
+    const auto image = draw (reporttest::snapshotOf (PageId::loudness, loudnessSummary, r, -100.0));
     reporttest::save (image, "chart-short-history");
     // y = (-4 - v) / 52 x 120: 13.8, 60, 106.2.
     const auto traced = [&] (int x, int y)
@@ -133,7 +133,7 @@ TEST (ReportCharts, AShortHistoryFillsEveryColumn)
 TEST (ReportCharts, StereoImageCellsFromFaintToFull)
 {
     auto r = bare();
-    auto image = draw (reporttest::snapshotOf (ReportPage::levels, phaseReport, *r));
+    auto image = draw (reporttest::snapshotOf (PageId::levels, phaseReport, r));
     // An empty picture: paper only, with circle, cross and border. The square is 112 wide from 244.
     EXPECT_EQ (image.getPixelAt (260, 30), juce::Colour (0xffefebe1));
 
@@ -145,7 +145,7 @@ TEST (ReportCharts, StereoImageCellsFromFaintToFull)
             r->imageDensity[(row + 180) * 256 + col + 170] = 1;
         }
     r->imageDensityMax = 1000000;
-    image = draw (reporttest::snapshotOf (ReportPage::levels, phaseReport, *r));
+    image = draw (reporttest::snapshotOf (PageId::levels, phaseReport, r));
     reporttest::save (image, "chart-image");
     // 112 / 256 units per cell from (244, 4): cells 28 to 34 cover x 256.3 to 259.8, rows 8 to 14 y 7.5 to 11.1.
     EXPECT_LE (reporttest::distance (image.getPixelAt (258, 9), juce::Colour (0xff4a7a9a)), 12);

@@ -23,27 +23,27 @@ namespace
 
 TEST (ReportTable, EveryKindHasItsColumns)
 {
-    struct Case { ReportPage page; int kind; const char* columns; };
+    struct Case { PageId page; int kind; const char* columns; };
     const Case cases[] {
-        { ReportPage::loudness, 0, "File 210 left, Length 66, Integrated 96, Range 70, True peak 86, Overs 54" },
-        { ReportPage::loudness, 1, "File 210 left, Length 70, Integrated 100, Range 80" },
-        { ReportPage::loudness, 2, "File 210 left, Integrated 100, Range 80, Max peak 90" },
-        { ReportPage::loudness, 3, "File 210 left, True peak 90, TP L 80, TP R 80, Overs 60" },
-        { ReportPage::levels, 0, "File 210 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60, In mono 90" },
-        { ReportPage::levels, 1, "File 210 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60" },
-        { ReportPage::levels, 2, "File 170 left, In mono 96, Length 64, Lowest 70, Width 66, Cancelling 84" },
-        { ReportPage::files, 0, "File 210 left, Length 66, Integrated 96, Range 70, True peak 86, Overs 54, Verdict 74" },
-        { ReportPage::files, 1, "File 210 left, Length 70, Integrated 100, Range 80" },
-        { ReportPage::files, 2, "File 210 left, True peak 90, TP L 80, TP R 80, Overs 60" },
+        { PageId::loudness, 0, "File 210 left, Length 66, Integrated 96, Range 70, True peak 86, Overs 54" },
+        { PageId::loudness, 1, "File 210 left, Length 70, Integrated 100, Range 80" },
+        { PageId::loudness, 2, "File 210 left, Integrated 100, Range 80, Max peak 90" },
+        { PageId::loudness, 3, "File 210 left, True peak 90, TP L 80, TP R 80, Overs 60" },
+        { PageId::levels, 0, "File 210 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60, In mono 90" },
+        { PageId::levels, 1, "File 210 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60" },
+        { PageId::levels, 2, "File 170 left, In mono 96, Length 64, Lowest 70, Width 66, Cancelling 84" },
+        { PageId::files, 0, "File 210 left, Length 66, Integrated 96, Range 70, True peak 86, Overs 54, Verdict 74" },
+        { PageId::files, 1, "File 210 left, Length 70, Integrated 100, Range 80" },
+        { PageId::files, 2, "File 210 left, True peak 90, TP L 80, TP R 80, Overs 60" },
     };
     for (auto& c : cases)
         EXPECT_EQ (describe (reportColumns (c.page, c.kind)), c.columns) << (int) c.page << " kind " << c.kind;
 
     // An index left over from another page's longer list is the last kind; a negative one the first.
-    EXPECT_EQ (describe (reportColumns (ReportPage::levels, 3)), describe (reportColumns (ReportPage::levels, 2)));
-    EXPECT_EQ (describe (reportColumns (ReportPage::files, -1)), describe (reportColumns (ReportPage::files, 0)));
-    EXPECT_EQ (reportkinds::kindName (ReportPage::levels, 7), "Phase report");
-    EXPECT_EQ (reportkinds::kindName (ReportPage::loudness, -2), "Full report");
+    EXPECT_EQ (describe (reportColumns (PageId::levels, 3)), describe (reportColumns (PageId::levels, 2)));
+    EXPECT_EQ (describe (reportColumns (PageId::files, -1)), describe (reportColumns (PageId::files, 0)));
+    EXPECT_EQ (reportkinds::kindName (PageId::levels, 7), "Phase report");
+    EXPECT_EQ (reportkinds::kindName (PageId::loudness, -2), "Full report");
 }
 
 TEST (ReportTable, CellTextsAtTheirBoundaries)
@@ -182,11 +182,11 @@ TEST (ReportTable, RedMeansLine)
                "a sample peak at full scale, or more than 3 LU lost when summed to mono.");
 
     // As the sheets print it.
-    EXPECT_EQ (redMeansLine (reportColumns (ReportPage::loudness, reportkinds::loudnessSummary)),
+    EXPECT_EQ (redMeansLine (reportColumns (PageId::loudness, reportkinds::loudnessSummary)),
                "Red means more than 1 LU from your target.");
-    EXPECT_EQ (redMeansLine (reportColumns (ReportPage::levels, reportkinds::levelsFullReport)),
+    EXPECT_EQ (redMeansLine (reportColumns (PageId::levels, reportkinds::levelsFullReport)),
                "Red means above your true peak threshold, a sample peak at full scale, "
                "or more than 3 LU lost when summed to mono.");
-    EXPECT_EQ (redMeansLine (reportColumns (ReportPage::levels, reportkinds::phaseReport)),
+    EXPECT_EQ (redMeansLine (reportColumns (PageId::levels, reportkinds::phaseReport)),
                "Red means more than 3 LU lost when summed to mono.");
 }

@@ -17,9 +17,9 @@ namespace reporttest
     // A stereo file that passes everything at the default target and threshold: -14.2 LUFS,
     // range 6.3 LU, true peaks -1.4 / -1.1 dBTP, 187.4 s (3:07), with histories of one entry
     // per 100 ms that rise from -30 to -8 LUFS and peaks from -20 to -2 dBFS.
-    inline std::unique_ptr<FileMeasurement> record (const juce::String& name = "Closing Credits.wav")
+    inline std::shared_ptr<FileMeasurement> record (const juce::String& name = "Closing Credits.wav")
     {
-        auto r = std::make_unique<FileMeasurement>();
+        auto r = std::make_shared<FileMeasurement>();
         r->path = "/music/" + name;
         r->fileName = name;
         r->sampleRate = 48000.0;
@@ -67,10 +67,10 @@ namespace reporttest
         return juce::Time (2026, 2, 14, 9, 41, 7, 0, true); // 14 March 2026, 09:41:07 local
     }
 
-    inline ReportSnapshot snapshotOf (ReportPage page, int kind, const FileMeasurement& r,
+    inline ReportSnapshot snapshotOf (PageId page, int kind, const SharedMeasurement& r,
                                       double target = -14.0, double threshold = -0.3)
     {
-        auto s = ReportSnapshot::forFile (page, kind, &r, target, threshold, fixedTime());
+        auto s = ReportSnapshot::forFile (page, kind, r, target, threshold, fixedTime());
         EXPECT_TRUE (s.has_value());
         return s.value_or (ReportSnapshot {});
     }

@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "build/BuildInfo.h"
 
 #include "reports/OfflinePrintout.h"
 #include "reports/ReportFiles.h"
@@ -40,9 +41,9 @@ namespace
                "\n";
     }
 
-    const std::string footer = "\nmade by tallowmere // " TONNIKA_SIGNUP_HOST " // build 1.0\n";
+    const std::string footer = "\nmade by tallowmere // " TONNIKA_SIGNUP_HOST " // build " TONNIKA_VERSION "\n";
 
-    std::unique_ptr<FileMeasurement> named (const char* utf8Name)
+    std::shared_ptr<FileMeasurement> named (const char* utf8Name)
     {
         return reporttest::record (juce::String (juce::CharPointer_UTF8 (utf8Name)));
     }
@@ -53,7 +54,7 @@ TEST (TextReport, LoudnessFullReportByteForByte)
     auto r = reporttest::record();
     reporttest::addOvers (*r, { { 12.0, -0.2 }, { 40.0, -0.1 }, { 90.0, 0.1 } });
     OfflinePrintout sheet;
-    sheet.setSnapshot (reporttest::snapshotOf (ReportPage::loudness, 0, *r));
+    sheet.setSnapshot (reporttest::snapshotOf (PageId::loudness, 0, r));
     juce::Array<juce::File> revealed;
     sheet.revealFile = [&] (const juce::File& f) { revealed.add (f); };
 
@@ -103,9 +104,9 @@ TEST (TextReport, DeliveryCheckOverFortyFilesCarriesEveryRow)
     mono->loudnessRangeLu = 2.4;
     mono->truePeakLeftDbtp = mono->truePeakRightDbtp = -0.3;
 
-    juce::Array<const FileMeasurement*> records;
+    std::vector<SharedMeasurement> records;
     for (int i = 0; i < 10; ++i)
-        records.addArray ({ exact.get(), shorter.get(), silent.get(), mono.get() });
+        records.insert (records.end(), { exact, shorter, silent, mono });
 
     auto snapshot = ReportSnapshot::forFiles (records, reportkinds::deliveryCheck, -14.0, -0.3, reporttest::fixedTime());
     ASSERT_TRUE (snapshot.has_value());

@@ -1,4 +1,5 @@
 #include "FakeSignUpServer.h"
+#include "build/BuildInfo.h"
 
 #include "signup/SignUpRequest.h"
 #include "signup/SignUpTarget.h"

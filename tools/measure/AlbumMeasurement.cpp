@@ -9,18 +9,6 @@
 
 namespace
 {
-    constexpr double loudnessOffset = -0.691;
-
-    double lufsToPower (float lufs) noexcept
-    {
-        return meterrules::isMissing (lufs) ? 0.0 : std::pow (10.0, ((double) lufs - loudnessOffset) / 10.0);
-    }
-
-    double powerToLufs (double power) noexcept
-    {
-        return power > 0.0 ? 10.0 * std::log10 (power) + loudnessOffset : MeterEngine::missingLevel;
-    }
-
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -51,11 +39,12 @@ void AlbumMeasurement::add (const MeasureResult& file)
 
     // The whole 100 ms sub-blocks of the file, and the part of one it ends with (whose history
     // entries only repeat the last ones).
-    const auto blockLength = std::max (1LL, std::llround (file.sampleRate * 0.1));
+    const auto blockLength = meterrules::blockLength (file.sampleRate);
     const auto& momentary = file.momentaryHistory;
-    fileBlocks = (int) std::min<juce::int64> ({ file.lengthInSamples / blockLength, (juce::int64) momentary.size(),
+    const auto whole = meterrules::wholeBlocks (file.lengthInSamples, file.sampleRate);
+    fileBlocks = (int) std::min<juce::int64> ({ whole, (juce::int64) momentary.size(),
                                                 (juce::int64) file.shortTermHistory.size() });
-    const auto rest = fileBlocks == file.lengthInSamples / blockLength
+    const auto rest = fileBlocks == whole
                           ? (double) (file.lengthInSamples % blockLength) / (double) blockLength
                           : 0.0;
 
@@ -72,9 +61,9 @@ void AlbumMeasurement::add (const MeasureResult& file)
     {
         const auto group = k / MeterEngine::momentarySubBlocks;
         const auto window = group < wholeGroups ? group * MeterEngine::momentarySubBlocks + 3 : fileBlocks - 1;
-        feed (file, lufsToPower (momentary[window]), 1.0, k + 1.0);
+        feed (file, MeterEngine::lufsToPower (momentary[window]), 1.0, k + 1.0);
     }
-    feed (file, lufsToPower (momentary[fileBlocks - 1]), rest, fileBlocks + rest);
+    feed (file, MeterEngine::lufsToPower (momentary[fileBlocks - 1]), rest, fileBlocks + rest);
 }
 
 void AlbumMeasurement::feed (const MeasureResult& file, double power, double length, double endsAt)
@@ -106,13 +95,13 @@ void AlbumMeasurement::completeSubBlock (const MeasureResult& file, double endsA
     if (! std::isnan (momentary))
         count (momentaryBins, momentary, false);
     else if (subBlocks >= MeterEngine::momentarySubBlocks)
-        count (momentaryBins, powerToLufs (windowPower (MeterEngine::momentarySubBlocks)), false);
+        count (momentaryBins, MeterEngine::powerToLufs (windowPower (MeterEngine::momentarySubBlocks)), false);
 
     const auto shortTerm = windowInside (file.shortTermHistory, ringSize, endsAt);
     if (! std::isnan (shortTerm))
         count (shortTermBins, shortTerm, true);
     else if (subBlocks >= ringSize)
-        count (shortTermBins, powerToLufs (windowPower (ringSize)), true);
+        count (shortTermBins, MeterEngine::powerToLufs (windowPower (ringSize)), true);
 }
 
 double AlbumMeasurement::windowInside (const juce::Array<float>& history, int span, double endsAt) noexcept
@@ -126,7 +115,7 @@ double AlbumMeasurement::windowInside (const juce::Array<float>& history, int sp
         return k >= span - 1 && k < history.size() ? (double) history[k] : none;
     if (k - 1 < span - 1 || k >= history.size())
         return none;
-    return powerToLufs ((1.0 - after) * lufsToPower (history[k - 1]) + after * lufsToPower (history[k]));
+    return MeterEngine::powerToLufs ((1.0 - after) * MeterEngine::lufsToPower (history[k - 1]) + after * MeterEngine::lufsToPower (history[k]));
 }
 
 double AlbumMeasurement::windowPower (int n) const noexcept

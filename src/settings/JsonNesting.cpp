@@ -1,4 +1,4 @@
-#include "app/JsonNesting.h"
+#include "settings/JsonNesting.h"
 
 int jsonNestingDepth (const juce::String& text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/HelpContainer.h"
+#include "help/HelpContainer.h"
 
 // The manual's window, one at a time. The window deletes itself when the user closes it (close
 // button or Escape); this holds only a safe pointer to it, which turns null then. The owner

@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include "support/TestAudio.h"
 
@@ -145,8 +145,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, AppSettingsLoad, testing::Values (
     LoadCase { "booleans",        "{\"target\": true, \"threshold\": false}", 1.0, 0.0, "" },
     LoadCase { "nullArrayObject", "{\"target\": null, \"threshold\": [1]}",   0.0, 0.0, "" },
     LoadCase { "nestedObject",    "{\"target\": {\"v\": -20}}",               0.0, -0.3, "" },
-    LoadCase { "thresholdAbove0", "{\"threshold\": 3}",                      -14.0, 3.0, "" },
-    LoadCase { "outOfKnobRange",  "{\"target\": -40, \"threshold\": -8}",    -40.0, -8.0, "" },
+    // The threshold is kept within -6 ... 0 however the file was written; the target is not limited.
+    LoadCase { "thresholdAbove0", "{\"threshold\": 3}",                      -14.0, 0.0, "" },
+    LoadCase { "thresholdPlus2",  "{\"threshold\": 2}",                      -14.0, 0.0, "" },
+    LoadCase { "thresholdMinus9", "{\"threshold\": -9}",                     -14.0, -6.0, "" },
+    LoadCase { "outOfKnobRange",  "{\"target\": -40, \"threshold\": -8}",    -40.0, -6.0, "" },
     LoadCase { "folderNumber",    "{\"lastFolder\": 5}",                    -14.0, -0.3, "5" },
     LoadCase { "unicodeFolder",   "{\"lastFolder\": \"/home/u/M\xc3\xbasica \\\"live\\\"\"}",
                                                                            -14.0, -0.3, "/home/u/M\xc3\xbasica \"live\"" },

@@ -1,6 +1,6 @@
-#include "panel/HelpWindow.h"
+#include "help/HelpWindow.h"
 
-#include "panel/HelpManual.h"
+#include "help/HelpManual.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/HelpContainer.h"
+#include "help/HelpContainer.h"
 
 // The user manual, built into the application, and its sections for the help window's buttons.
 namespace helpmanual

@@ -1,8 +1,9 @@
-#include "PanelTestHelpers.h"
+#include "panel/PanelTestHelpers.h"
+#include "build/BuildInfo.h"
 
-#include "app/AppSettings.h"
-#include "panel/HelpManual.h"
-#include "panel/HelpWindow.h"
+#include "settings/AppSettings.h"
+#include "help/HelpManual.h"
+#include "help/HelpWindow.h"
 #include "panel/ValueText.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportKinds.h"
@@ -44,7 +45,7 @@ TEST (HelpManual, EverySectionHasItsHeadingLine)
             << heading;
     }
 
-    EXPECT_TRUE (text.startsWith ("Tonnika Offline  Build 1.0\n==="));
+    EXPECT_TRUE (text.startsWith ("Tonnika Offline  Build " TONNIKA_VERSION "\n==="));
 }
 
 TEST (HelpManual, LinesAreWrappedAtSixtyFourCharacters)
@@ -64,7 +65,7 @@ TEST (HelpManual, StatesWhatTheApplicationDoes)
     says ("-30 to -6 LUFS");
     says ("-6.0 to 0.0");
     says ("Small (75%)   Medium (100%)   Large (150%)");
-    for (auto page : { ReportPage::loudness, ReportPage::levels, ReportPage::files })
+    for (auto page : { PageId::loudness, PageId::levels, PageId::files })
         for (auto& kind : reportkinds::kindNames (page))
             says (kind);
 

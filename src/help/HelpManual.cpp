@@ -1,4 +1,6 @@
-#include "panel/HelpManual.h"
+#include "help/HelpManual.h"
+
+#include "build/BuildInfo.h"
 
 namespace helpmanual
 {
@@ -7,7 +9,7 @@ namespace helpmanual
         // Lines are wrapped by hand at 64 characters at most; every heading is a line of its own,
         // underlined with "-" of the same length, so the section buttons find it.
         const char* const firstPiece =
-R"manual(Tonnika Offline  Build 1.0
+R"manual(Tonnika Offline  Build )manual" TONNIKA_VERSION R"manual(
 ==========================
 A loudness and peak meter for finished audio files.
 made by tallowmere // )manual" TONNIKA_SIGNUP_HOST R"manual(

@@ -1,4 +1,4 @@
-#include "panel/HelpContainer.h"
+#include "help/HelpContainer.h"
 
 namespace
 {

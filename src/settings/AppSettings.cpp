@@ -1,6 +1,6 @@
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
-#include "app/JsonNesting.h"
+#include "settings/JsonNesting.h"
 
 namespace
 {
@@ -98,8 +98,9 @@ AppSettings AppSettings::fromJson (const juce::String& text)
     if (object->hasProperty ("target"))
         settings.target = (double) object->getProperty ("target");
 
+    // Kept within the rules' limits whichever way the file was written, like a threshold set in the window.
     if (object->hasProperty ("threshold"))
-        settings.threshold = (double) object->getProperty ("threshold");
+        settings.threshold = meterrules::clampThreshold ((double) object->getProperty ("threshold"));
 
     return settings;
 }
