@@ -50,9 +50,10 @@ GETTING STARTED
 ---------------
 1. On the Files page, press LOAD and pick one file or many
    in the file dialog. Ctrl and Shift pick several at once.
-2. Wait while the files are measured, one after another. The
-   line under the list counts them: "Measuring 2 of 5...",
-   then "5 files measured.". Rows appear as files finish.
+2. Wait while the files are measured, several at once. The
+   line under the list counts the finished ones: "Measuring 2
+   of 5..." means two are done; then "5 files measured.". Rows
+   appear in the order of your choice as files finish.
 3. Read the row. Anything drawn in red breaks a rule: too far
    from your loudness target, a true peak above your
    threshold, a clipped sample, or a mix that collapses in
@@ -108,10 +109,11 @@ Tonnika Offline reads WAV (with BWF), AIFF, FLAC, Ogg Vorbis,
 MP3, WMA, M4A (AAC and ALAC), Opus, WavPack, CAF, W64 and other
 common audio formats.
 
-Files are measured one at a time, in the order they were
-chosen, while you keep working. Loading more while measuring
-adds them to the same queue. Loading the same file twice
-measures it twice and gives two rows.
+Several files are measured at once, one on each processor core
+(at most eight), while you keep working; the rows appear in the
+order the files were chosen. Loading more while measuring adds
+them to the same queue. Loading the same file twice measures it
+twice and gives two rows.
 
 A file that cannot be read still gets a row: its name and the
 reason, in red ("Could not read this file. The format may not
@@ -124,9 +126,9 @@ Selecting rows:
   - Double-click opens the file on the Loudness page.
 
 REMOVE, or the Delete or Backspace key while the list has the
-keyboard focus, removes the selected rows. CLEAR ALL empties
-the list and stops any measuring. Removing rows never touches
-the files themselves.
+keyboard focus, removes the selected rows; files still being
+measured go on. CLEAR ALL empties the list and stops any
+measuring. Removing rows never touches the files themselves.
 
 The columns:
 
@@ -172,7 +174,7 @@ Set them in the two boxes at the bottom of the Files page, with
 the knob on the Loudness page (target) or the knob on the
 Levels page (threshold), or in the box under either knob. All
 of them show the same two values; changing one changes all,
-and the change is saved at once.
+and the change is saved a moment after you stop changing it.
 
 Knobs: drag up or right to raise, down or left to lower. The
 target knob turns from -30 to -6 LUFS, the threshold knob from

@@ -42,8 +42,13 @@ void LevelsPage::setKeepsLayers (bool shouldKeep)
 
 void LevelsPage::setScopeOverlay (const float* left, const float* right, int count)
 {
+    const auto wasShown = scope.getOverlayCount() > 0;
     scope.setOverlay (left, right, count);
-    repaint();
+    // An overlay coming or going changes the scope's mode and its note; a new one only the square.
+    if (wasShown != (scope.getOverlayCount() > 0))
+        repaint();
+    else if (wasShown)
+        repaintDesign (StereoImageScope::square.expanded (2.0f));
 }
 
 //==============================================================================

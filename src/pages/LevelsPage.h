@@ -47,6 +47,9 @@ public:
 
 private:
     void recordChanged() override;
+    // The marker crosses both lanes and the phase strip.
+    juce::Range<float> markerSpan() const noexcept override { return { leftLaneTop, leftLaneTop + 286.0f }; }
+    juce::Rectangle<float> readingsArea() const noexcept override { return { 42.0f, 644.0f, 776.0f, 62.0f }; }
 
     void paintLane (juce::Graphics&, float top, const juce::Array<float>& history, const timeaxis::Columns&,
                     timeaxis::Visible, KeptRegion&);

@@ -47,6 +47,8 @@ public:
 private:
     void recordChanged() override;
     void zoomed() override;
+    juce::Range<float> markerSpan() const noexcept override { return { 112.0f, 282.0f }; }
+    juce::Rectangle<float> readingsArea() const noexcept override { return { 42.0f, 362.0f, 776.0f, 64.0f }; }
 
     bool hasData() const noexcept;
     // The grid lines on the chart's paper, or the ones beside it.

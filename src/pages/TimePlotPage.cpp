@@ -27,9 +27,32 @@ void TimePlotPage::setThreshold (double dbtp)
 
 void TimePlotPage::setPlayhead (double seconds, bool active)
 {
+    if (active != markerActive)
+    {
+        // The marker comes or goes: the readings, their notes and the scope all change.
+        playheadSeconds = seconds;
+        markerActive = active;
+        repaint();
+        return;
+    }
+    if (seconds == playheadSeconds)
+        return;
+
+    if (markerActive)
+    {
+        const auto shown = visible();
+        const auto span = markerSpan();
+        for (auto s : { playheadSeconds, seconds })
+            if (auto x = timeaxis::xForSeconds (s, shown))
+                repaintDesign ({ (float) *x - 2.0f, span.getStart(), 5.0f, span.getLength() });
+        repaintDesign (readingsArea());
+    }
     playheadSeconds = seconds;
-    markerActive = active;
-    repaint();
+}
+
+void TimePlotPage::repaintDesign (juce::Rectangle<float> area)
+{
+    repaint ((area * scale).getSmallestIntegerContainer().expanded (1));
 }
 
 void TimePlotPage::setView (float viewStart, float zoom)

@@ -27,6 +27,7 @@ public:
     virtual void setTarget (double lufs) { juce::ignoreUnused (lufs); }
     // The audio under the running marker, for a page that shows it; a count of 0 empties it.
     virtual void setPlayheadAudio (const float* left, const float* right, int count) { juce::ignoreUnused (left, right, count); }
+    // A moving marker repaints only what it changes: its old and new columns and the readings.
     void setPlayhead (double seconds, bool markerActive);
     // Another page's view; stored without calling back.
     void setView (float viewStart, float zoom);
@@ -47,6 +48,12 @@ protected:
 
     // Zooms about an anchor across the plot band, repaints and reports it.
     void zoomBy (float factor, float anchor);
+
+    // Where the page draws the marker, top to bottom, and the readings that follow it (design units).
+    virtual juce::Range<float> markerSpan() const noexcept = 0;
+    virtual juce::Rectangle<float> readingsArea() const noexcept = 0;
+    // Repaints an area given in design units.
+    void repaintDesign (juce::Rectangle<float> area);
 
     juce::Point<float> toDesign (juce::Point<float> pixels) const noexcept { return pixels / scale; }
     bool isMeasured() const noexcept { return record != nullptr && record->measured; }

@@ -54,6 +54,8 @@ struct OverlayAudio::State
 
 namespace
 {
+    std::atomic<int> liveReaders { 0 };
+
     constexpr double chunkSeconds = 0.25;      // read per step, outside the lock
     constexpr double minimumAheadSeconds = 0.5; // kept ready even for a stopped marker
 
@@ -179,7 +181,14 @@ namespace
 
         s->readerRunning = false;
         s->idle.notify_all();
+        hold.unlock();
+        --liveReaders;
     }
+}
+
+int OverlayAudio::readersRunning() noexcept
+{
+    return liveReaders;
 }
 
 OverlayAudio::OverlayAudio() : state (std::make_shared<State>())
@@ -211,6 +220,7 @@ void OverlayAudio::open (const juce::String& path)
         {
             try
             {
+                ++liveReaders;
                 std::thread (readAhead, state).detach();
                 state->readerRunning = true;
             }

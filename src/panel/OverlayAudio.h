@@ -59,6 +59,9 @@ public:
     // The longest the destructor waits for the reader thread.
     static constexpr int shutdownWaitMs = 2000;
 
+    // Reader threads of every OverlayAudio that have not ended yet (for tests and diagnostics).
+    static int readersRunning() noexcept;
+
     struct State;
 
 private:

@@ -1,9 +1,9 @@
 #include "panel/StatusText.h"
 
-juce::String statusText (bool running, int rows, int measuredCount, int queuedTotal)
+juce::String statusText (bool running, int rows, int finishedCount, int queuedTotal)
 {
     if (running)
-        return "Measuring " + juce::String (measuredCount + 1) + " of " + juce::String (queuedTotal) + "...";
+        return "Measuring " + juce::String (finishedCount) + " of " + juce::String (queuedTotal) + "...";
 
     if (rows <= 0)
         return "No files loaded.";

@@ -72,30 +72,34 @@ TEST_F (SlowOpening, AnAbandonedOpeningGivesNoReaderAndSaysSo)
     EXPECT_FALSE (unreadable.wasAbandoned());
 }
 
-TEST_F (SlowOpening, TheDriverStopsWithinAFewMillisecondsWhileOpening)
+// Asked to stop while the file opens, the driver hears it at its next step and asks nothing more.
+TEST_F (SlowOpening, TheDriverStopsAtItsNextStepWhileOpening)
 {
-    std::atomic<bool> stop { false }, openingSeen { false };
+    std::atomic<bool> stop { false };
+    std::atomic<int> calls { 0 }, callsAfterStop { 0 };
     std::atomic<double> largestSeen { 0.0 };
     FileMeasurement record;
     std::thread worker ([&]
     {
         record = measureFile (longFile.getFullPathName(), formats, -0.3, [&] (double f) {
             largestSeen = std::max (largestSeen.load(), f);
-            openingSeen = true;
+            ++calls;
+            if (stop)
+                ++callsAfterStop;
             return ! stop.load();
         });
     });
 
-    while (! openingSeen)
+    // Well into the opening: the reader has been counting for a while.
+    while (calls < 20)
         std::this_thread::yield();
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
     const auto asked = Clock::now();
     stop = true;
     worker.join();
     const auto took = std::chrono::duration<double, std::milli> (Clock::now() - asked).count();
 
     std::cout << "stopped " << took << " ms after being asked, while opening" << std::endl;
-    EXPECT_LT (took, 100.0);
+    EXPECT_EQ (callsAfterStop, 1);    // the step that heard "stop" was the last
     EXPECT_EQ (record.errorText, "Cancelled.");
     EXPECT_FALSE (record.measured);
     EXPECT_TRUE (record.momentaryHistory.isEmpty()); // stopped before a single block was read

@@ -162,16 +162,31 @@ TEST_F (ConcurrencyQueue, EnqueueRacingTheWorkersEnd)
     EXPECT_EQ (rowCounts().size(), (size_t) loaded);
 }
 
-// The panel can be destroyed while the worker measures, with results still posted.
+// The panel can be destroyed while the workers measure, with results still posted: by the time it
+// has gone every worker has left, each after at most one more step of its file.
 TEST_F (ConcurrencyQueue, DestroyWhileMeasuring)
 {
+    std::atomic<int> steps { 0 }, inside { 0 };
+    panel->setMeasurer ([&] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                             const std::function<bool (double)>& progress)
+    {
+        ++inside;
+        auto record = paneltest::slowedMeasurer() (path, formats, threshold, [&] (double f)
+        {
+            ++steps;
+            return progress (f);
+        });
+        --inside;
+        return record;
+    });
     panel->enqueuePaths (range (0, 30));
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumRows() >= 1; }, deadlineMs));
-    // The worker stops at its next progress call, well before the destructor's 4 s limit.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getNumRows() >= 1 && inside > 0; }, deadlineMs));
+
     panel.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3500.0);
+    const int stepsAtEnd = steps;
+    EXPECT_EQ (inside, 0);
     paneltest::pump (100); // posted table refreshes find no panel
+    EXPECT_EQ (steps, stepsAtEnd);
 }
 
 // The queue alone with four workers and a quick measurer of its own, while the message thread

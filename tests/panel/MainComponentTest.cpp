@@ -430,7 +430,7 @@ TEST_F (PanelTest, CountsContinueAcrossBatches)
     // The second batch is held in its first file: the status shows the running count.
     gate.open = false;
     panel->enqueuePaths ({ b, a });
-    EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "Measuring 2 of 3..."; }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "Measuring 1 of 3..."; }, 5000))
         << panel->getStatusLabel().getText();
     EXPECT_TRUE (panel->getProgressBar().isVisible());
 

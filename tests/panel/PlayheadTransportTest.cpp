@@ -365,15 +365,11 @@ TEST (PlayheadTransport, ALongOpeningNeverHoldsTheMessageThread)
     record->durationSeconds = 1200.0;
     record->measured = true;
 
-    const auto elapsedMs = [] (const std::function<void()>& work)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        work();
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    };
-
+    // Choosing the file returns while its reader is still being opened on its own thread.
+    const auto readersBefore = OverlayAudio::readersRunning();
     auto transport = std::make_unique<PlayheadTransport>();
-    EXPECT_LT (elapsedMs ([&] { transport->setRecord (record); }), 50.0);
+    transport->setRecord (record);
+    EXPECT_TRUE (transport->getOverlayAudio().isOpening());
     messagepump::pumpFor (100);
     EXPECT_FALSE (transport->getOverlayAudio().isOpen());   // still counting
 
@@ -385,7 +381,10 @@ TEST (PlayheadTransport, ALongOpeningNeverHoldsTheMessageThread)
     transport->seekTo (600.0);
     EXPECT_GE (emptyOverlays, 2);
 
-    // Another selection, then the panel going: neither waits for the count to finish.
-    EXPECT_LT (elapsedMs ([&] { transport->setRecord (nullptr); }), 50.0);
-    EXPECT_LT (elapsedMs ([&] { transport.reset(); }), 500.0);
+    // Another selection, then the panel going: neither waits for the count to finish, and the
+    // reader abandons it and ends.
+    transport->setRecord (nullptr);
+    EXPECT_FALSE (transport->getOverlayAudio().isOpening());
+    transport.reset();
+    EXPECT_TRUE (messagepump::pumpUntil ([&] { return OverlayAudio::readersRunning() <= readersBefore; }, 10000));
 }

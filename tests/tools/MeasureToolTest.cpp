@@ -1,5 +1,6 @@
 // tonnika-measure as scripts use it: a separate process, its output and its exit status.
 
+#include "build/BuildInfo.h"
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "measure/NumberText.h"
@@ -208,7 +209,7 @@ TEST_F (MeasureTool, HelpVersionAndPresets)
 
     const auto version = measurer ("--version");
     EXPECT_EQ (version.status, 0);
-    EXPECT_TRUE (version.out.startsWith ("tonnika-measure 1.")) << version.out;
+    EXPECT_EQ (version.out, "tonnika-measure " TONNIKA_VERSION "\n");
 
     const auto presets = measurer ("--preset list");
     EXPECT_EQ (presets.status, 0);
@@ -226,6 +227,10 @@ TEST_F (MeasureTool, HelpVersionAndPresets)
     const auto plain = json (measurer ("--json tone.wav"))[0];
     EXPECT_EQ ((double) plain["target"], -14.0);
     EXPECT_EQ ((double) plain["threshold"], -0.3);
+
+    // A threshold outside -6 ... 0 is kept within it, as the window keeps it.
+    EXPECT_EQ ((double) json (measurer ("--json --threshold -9 tone.wav"))[0]["threshold"], -6.0);
+    EXPECT_EQ ((double) json (measurer ("--json --threshold=2 tone.wav"))[0]["threshold"], 0.0);
 }
 
 TEST_F (MeasureTool, DeliveryCheckAtItsBoundariesAndExitStatus)

@@ -27,7 +27,9 @@ double MeasureOptions::targetInForce() const
 
 double MeasureOptions::thresholdInForce() const
 {
-    return threshold ? *threshold : preset != nullptr ? preset->threshold : meterrules::defaultThreshold;
+    // Kept within the limits the window keeps it in, so both log the same overs.
+    return meterrules::clampThreshold (threshold ? *threshold : preset != nullptr ? preset->threshold
+                                                                                  : meterrules::defaultThreshold);
 }
 
 juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOptions& o)
@@ -168,6 +170,8 @@ juce::String MeasureOptions::helpText()
       << meterrules::oneDecimal (meterrules::defaultTarget) << ", or the preset's)\n"
       << "  --threshold DBTP  the true-peak ceiling: overs are logged above it (default "
       << meterrules::oneDecimal (meterrules::defaultThreshold) << ", or the preset's)\n"
+         "                    and kept within " << meterrules::oneDecimal (meterrules::thresholdMin) << " to "
+      << meterrules::oneDecimal (meterrules::thresholdMax) << ", as in the window\n"
       << "  --check           the verdicts decide the exit status\n"
          "  A file passes (PASS) when its integrated loudness is at most 1 LU from the target (or\n"
          "  missing, as in silence) and its true peak is not above the ceiling; otherwise CHECK. A\n"
