@@ -13,7 +13,7 @@
 #include <thread>
 
 // Shared by the message thread and the reader thread; everything in it is under `lock` except the
-// generation, which the opening observer also reads while it counts.
+// generation and `closing`, which the opening observer also reads while it counts.
 struct OverlayAudio::State
 {
     std::mutex lock;
@@ -22,7 +22,7 @@ struct OverlayAudio::State
     juce::String wantedPath;         // the file asked for last; empty for none
     bool openPending = false;        // the reader has yet to start opening it
     bool opening = false;
-    bool closing = false;
+    std::atomic<bool> closing { false };
     bool readerRunning = false;
     std::atomic<int> generation { 0 };   // moves on with every open and close
 

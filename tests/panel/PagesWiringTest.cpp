@@ -88,12 +88,14 @@ TEST_F (PagesWiring, TransportButtonsTheTimerAndSeeksDriveBothPages)
     panel->getFileTable().selectRow (0);
     choosePage (3);
 
+    // Started at 1x, so it is still playing when looked at however slow the machine; then 16x,
+    // which applies from the next tick.
     auto& transport = panel->getTransport();
-    panel->getSpeedBox().setSelectedItemIndex (2, juce::sendNotificationSync);
     panel->getPlayButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return transport.isPlaying(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return transport.isPlaying(); }, 10000));
     EXPECT_EQ (panel->getPlayButton().getKind(), TransportButton::pause);
     EXPECT_TRUE (panel->getPlayButton().getToggleState());
+    panel->getSpeedBox().setSelectedItemIndex (2, juce::sendNotificationSync);
 
     // At 16x the 3-second file ends in about 0.2 s of ticks; the overlay came and went.
     int overlaysSeen = 0;

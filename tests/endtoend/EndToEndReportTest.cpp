@@ -1,4 +1,4 @@
-#include "ReportTestSupport.h"
+#include "reports/ReportTestSupport.h"
 
 #include "help/HelpManual.h"
 #include "help/HelpContainer.h"

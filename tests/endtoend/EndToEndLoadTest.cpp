@@ -1,4 +1,4 @@
-#include "PanelTestHelpers.h"
+#include "panel/PanelTestHelpers.h"
 
 #include "settings/AppSettings.h"
 #include "panel/MainComponent.h"

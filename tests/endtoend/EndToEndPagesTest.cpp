@@ -4,7 +4,7 @@
 // page with Shift and the wheel and see the Loudness page follow, look at both pages at Large,
 // then REMOVE the file after playing and see both pages empty. The application is watched through
 // screenshots, kept in the build folder (pages-end-to-end) for a person to look at.
-#include "PanelTestHelpers.h"
+#include "panel/PanelTestHelpers.h"
 
 #include "pages/PageColours.h"
 #include "pages/TimeAxis.h"
