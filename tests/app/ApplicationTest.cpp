@@ -6,10 +6,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,32 +135,16 @@ namespace
         }
         return display;
     }
-
-    bool fifoHasReader (const juce::File& fifo)
-    {
-        // Opening a FIFO for writing without blocking fails with ENXIO while nobody has it open for reading.
-        const int fd = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-        {
-            close (fd);
-            return true;
-        }
-        return errno != ENXIO;
-    }
 }
 
-TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
+TEST (Application, StartsWithOneWindowAndQuitsWhenClosed)
 {
     testaudio::TempFolder home;
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run this test under xvfb-run";
 
-    // A path on the command line must not be opened: a FIFO shows any attempt to read it.
-    const auto fifo = home.getFile ("given on the command line.wav");
-    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
-
     std::unique_ptr<Display, int (*) (Display*)> keepAtoms (internWindowManagerAtoms(), XCloseDisplay);
     ASSERT_NE (keepAtoms, nullptr);
-    RunningApp app (home.get(), { fifo.getFullPathName() });
+    RunningApp app (home.get(), {});
     const auto windows = findWindows (app.pid, "Tonnika Offline", 20000);
     ASSERT_EQ (windows.size(), 1) << "expected one top-level window titled Tonnika Offline";
     const auto windowId = (unsigned long) windows[0].getLargeIntValue();
@@ -192,8 +174,6 @@ TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
     shot.deleteFile();
     testaudio::run ("import -window root \"" + shot.getFullPathName() + "\"");
     EXPECT_TRUE (shot.existsAsFile()) << "screenshot missing";
-
-    EXPECT_FALSE (fifoHasReader (fifo)) << "the application opened the path given on its command line";
 
     // The first start offers the mailing list once, in a window of its own, and leaves its marker.
     EXPECT_EQ (findWindows (app.pid, "Tonnika", 10000).size(), 1);

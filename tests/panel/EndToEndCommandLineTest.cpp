@@ -1,0 +1,71 @@
+#include "PanelTestHelpers.h"
+
+#include "app/AppSettings.h"
+#include "panel/MainComponent.h"
+#include "support/PrivateDisplay.h"
+
+#include <gtest/gtest.h>
+
+using paneltest::pumpUntil;
+using privatedisplay::PrivateDisplay;
+using privatedisplay::difference;
+using privatedisplay::installed;
+
+// The real application started with files on its command line, as a shell or a desktop's "Open
+// with" starts it: the files are queued as LOAD queues them. Its status line and table are compared
+// with the same panel built inside this test and given the same files through LOAD's way in.
+TEST (EndToEnd, QueuesTheFilesGivenOnItsCommandLine)
+{
+    if (! installed ("xdotool") || ! installed ("Xvfb") || ! installed ("import"))
+        GTEST_SKIP() << "needs xdotool, Xvfb and ImageMagick";
+
+    testaudio::TempFolder home, scratch;
+    const auto folder = home.get().getChildFile ("Music/Live set");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto second = juce::String::fromUTF8 ("\xc3\xbcn\xc3\xaf tw\xc3\xb6.wav");
+    ASSERT_TRUE (paneltest::writeSine (scratch, "one.wav", 1.5, -9.0).copyFileTo (folder.getChildFile ("one.wav")));
+    ASSERT_TRUE (paneltest::writeSine (scratch, "two.wav", 1.5, -24.0).copyFileTo (folder.getChildFile (second)));
+    const juce::StringArray paths { folder.getChildFile ("one.wav").getFullPathName(),
+                                    folder.getChildFile (second).getFullPathName(),
+                                    folder.getChildFile ("not there.wav").getFullPathName() };
+
+    auto referencePanel = paneltest::makePanel (scratch);
+    auto& reference = *referencePanel;
+    reference.setSize (1000, 520);
+    reference.enqueuePaths (paths);
+    ASSERT_TRUE (pumpUntil ([&] { return reference.getStatusLabel().getText() == "3 files measured."; }, 60000));
+    reference.repaint();
+    const auto expected = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
+    const juce::Rectangle<int> statusArea (54, 468, 220, 22), tableArea (54, 112, 892, 326);
+
+    PrivateDisplay display;
+    ASSERT_TRUE (display.getName().isNotEmpty()) << "no display of its own";
+    ASSERT_TRUE (home.get().getChildFile (".config/OrvaneAudio/tonnika.firstrun").create());
+
+    // Started from inside the folder: the first path is relative to it, as a shell gives it; the
+    // others are whole, as a desktop gives them; the last does not exist.
+    juce::StringArray command { "env", "-C", folder.getFullPathName() };
+    command.addArray (display.applicationCommand (home.get()));
+    command.addArray ({ "one.wav", paths[1], paths[2] });
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (command, 0));
+    struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
+
+    const auto window = display.waitForWindow ("^Tonnika Offline$");
+    ASSERT_TRUE (window.isNotEmpty());
+
+    const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-command-line.png");
+    juce::Image shown;
+    const auto measured = pumpUntil ([&]
+    {
+        paneltest::pump (300);
+        shown = display.screenshotOf (window, screenshot);
+        return difference (shown, expected, statusArea) < 1.0;
+    }, 60000);
+    EXPECT_TRUE (measured) << "the status never read \"3 files measured.\"";
+    EXPECT_LT (difference (shown, expected, tableArea), 1.0) << "the rows differ from the reference";
+
+    // As with LOAD, the folder of the first file becomes the last folder.
+    EXPECT_EQ (AppSettings::load (AppSettings::settingsFile (home.get().getChildFile (".config"))).lastFolder,
+               folder.getFullPathName());
+}
