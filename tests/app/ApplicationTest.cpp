@@ -1,4 +1,5 @@
 // The real application, started as its own process under the test's X display.
+#include "support/ChildArguments.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,19 @@ namespace
     {
         RunningApp (const juce::File& home, const juce::StringArray& args, bool withDisplay = true)
         {
+            const ChildArguments command (appPath, args);
+            const auto homePath = home.getFullPathName().toStdString();
+            const auto errFile = home.getChildFile ("stderr.txt").getFullPathName().toStdString();
             pid = fork();
             if (pid == 0)
             {
-                setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+                setenv ("HOME", homePath.c_str(), 1);
                 unsetenv ("XDG_CONFIG_HOME");
                 if (! withDisplay)
                     unsetenv ("DISPLAY");
-                const auto errFile = home.getChildFile ("stderr.txt").getFullPathName();
-                const int fd = open (errFile.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int fd = open (errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 dup2 (fd, 2);
-                std::vector<std::string> storage { appPath.toStdString() };
-                for (auto& a : args)
-                    storage.push_back (a.toStdString());
-                std::vector<char*> argv;
-                for (auto& s : storage)
-                    argv.push_back (s.data());
-                argv.push_back (nullptr);
-                execv (argv[0], argv.data());
+                execv (command.program(), command.argv());
                 _exit (127);
             }
         }

@@ -1,14 +1,6 @@
-#include "PanelTestHelpers.h"
+#include "EndToEndWatch.h"
 
-#include "app/AppSettings.h"
-#include "panel/MainComponent.h"
-#include "support/PrivateDisplay.h"
-
-#include <gtest/gtest.h>
-
-using paneltest::pumpUntil;
 using privatedisplay::PrivateDisplay;
-using privatedisplay::difference;
 using privatedisplay::installed;
 
 // The real application started with files on its command line, as a shell or a desktop's "Open
@@ -29,14 +21,7 @@ TEST (EndToEnd, QueuesTheFilesGivenOnItsCommandLine)
                                     folder.getChildFile (second).getFullPathName(),
                                     folder.getChildFile ("not there.wav").getFullPathName() };
 
-    auto referencePanel = paneltest::makePanel (scratch);
-    auto& reference = *referencePanel;
-    reference.setSize (1000, 520);
-    reference.enqueuePaths (paths);
-    ASSERT_TRUE (pumpUntil ([&] { return reference.getStatusLabel().getText() == "3 files measured."; }, 60000));
-    reference.repaint();
-    const auto expected = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
-    const juce::Rectangle<int> statusArea (54, 468, 220, 22), tableArea (54, 112, 892, 326);
+    const auto expected = endtoend::measuredReference (scratch, paths, "3 files measured.");
 
     PrivateDisplay display;
     ASSERT_TRUE (display.getName().isNotEmpty()) << "no display of its own";
@@ -54,18 +39,8 @@ TEST (EndToEnd, QueuesTheFilesGivenOnItsCommandLine)
     const auto window = display.waitForWindow ("^Tonnika Offline$");
     ASSERT_TRUE (window.isNotEmpty());
 
-    const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-command-line.png");
-    juce::Image shown;
-    const auto measured = pumpUntil ([&]
-    {
-        paneltest::pump (300);
-        shown = display.screenshotOf (window, screenshot);
-        return difference (shown, expected, statusArea) < 1.0;
-    }, 60000);
-    EXPECT_TRUE (measured) << "the status never read \"3 files measured.\"";
-    EXPECT_LT (difference (shown, expected, tableArea), 1.0) << "the rows differ from the reference";
-
     // As with LOAD, the folder of the first file becomes the last folder.
-    EXPECT_EQ (AppSettings::load (AppSettings::settingsFile (home.get().getChildFile (".config"))).lastFolder,
-               folder.getFullPathName());
+    endtoend::expectTheWindowShows (display, window, expected,
+                                    juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-command-line.png"), home.get(),
+                                    folder.getFullPathName());
 }

@@ -6,6 +6,7 @@
 // measured" a state the test holds, rather than a matter of timing.
 
 #include "measure/DoneResults.h"
+#include "support/ChildArguments.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,7 @@ namespace
                   const juce::String& in = "/dev/null", int outFd = -1)
             : errors (folder.getChildFile ("stderr.txt"))
         {
-            std::vector<std::string> storage { TONNIKA_BINARY_DIR "/tonnika-measure" };
-            for (auto& a : args)
-                storage.push_back (a.toStdString());
-            std::vector<char*> argv;
-            for (auto& s : storage)
-                argv.push_back (s.data());
-            argv.push_back (nullptr);
+            const ChildArguments command (TONNIKA_BINARY_DIR "/tonnika-measure", args);
             const auto dir = folder.getFullPathName().toStdString(), inPath = in.toStdString(),
                        outPath = out.toStdString(), errPath = errors.getFullPathName().toStdString();
 
@@ -63,7 +58,7 @@ namespace
                 dup2 (inFd, 0);
                 dup2 (resultsFd, 1);
                 dup2 (errFd, 2);
-                execv (argv[0], argv.data());
+                execv (command.program(), command.argv());
                 _exit (127);
             }
         }
