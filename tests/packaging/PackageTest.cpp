@@ -19,13 +19,15 @@ namespace
         juce::String output;   // standard output and errors together
     };
 
-    // Runs a program with HOME in `home` (lintian keeps a folder there) and waits for it. A program
-    // that starts another one that outlives it is run without its output: the other one would hold
-    // the output open.
+    // Runs a program with HOME and the temporary folder in folders of `home` (lintian keeps a folder in
+    // HOME and leaves a file in the temporary folder) and waits for it. A program that starts another
+    // one that outlives it is run without its output: the other one would hold the output open.
     enum class Output { wanted, dropped };
     Run run (const juce::File& home, const juce::StringArray& command, Output output = Output::wanted)
     {
-        juce::StringArray args { "env", "HOME=" + home.getFullPathName() };
+        const auto temporary = home.getChildFile ("tmp");
+        temporary.createDirectory();
+        juce::StringArray args { "env", "HOME=" + home.getFullPathName(), "TMPDIR=" + temporary.getFullPathName() };
         args.addArray (command);
         juce::ChildProcess process;
         Run result;
