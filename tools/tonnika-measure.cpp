@@ -120,10 +120,13 @@ namespace
             if (! file)
                 return false;
         }
-        auto list = filelist::read (fromStdin ? std::cin : file, options.nulSeparated,
-                                    fromStdin ? juce::String ("standard input") : *options.filesFrom);
+        const auto name = fromStdin ? juce::String ("standard input") : *options.filesFrom;
+        auto list = filelist::read (fromStdin ? std::cin : file, options.nulSeparated, name);
         inputs.insert (inputs.end(), list.names.begin(), list.names.end());
         problems.addArray (list.problems);
+        // An empty share of a split list is worth a word: the run measured nothing.
+        if (list.names.empty() && list.problems.isEmpty())
+            problems.add ("no files in " + name);
         return true;
     }
 

@@ -295,6 +295,12 @@ TEST_F (MeasurePipeline, FilesFromAListOrStandardInput)
     EXPECT_EQ (pathsIn (wholeLines (file ("odd.jsonl"))), juce::StringArray ({ "e.wav", "b.wav", "sub/b c.wav" }));
     EXPECT_TRUE (odd.messages().contains ("odd.txt line 2: the name is not valid UTF-8; it is left out")) << odd.messages();
 
+    // An empty list (a worker's empty share) measures nothing, and says so.
+    Measurer empty (temp.get(), { "--jsonl", "-0", "--files-from", "-" }, "empty.jsonl");
+    EXPECT_EQ (empty.exitStatus(), 1);
+    EXPECT_TRUE (empty.messages().contains ("no files in standard input")) << empty.messages();
+    EXPECT_EQ (file ("empty.jsonl").getSize(), 0);
+
     Measurer noList (temp.get(), { "--files-from", "no-such-list.txt" }, "none.txt");
     EXPECT_EQ (noList.exitStatus(), 2);
     EXPECT_TRUE (noList.messages().contains ("cannot read the file list no-such-list.txt")) << noList.messages();
