@@ -15,6 +15,8 @@ packages=(
     libgtest-dev libebur128-dev xvfb xauth x11-utils xdotool imagemagick sox ffmpeg lame python3 openbox openssl
     # the native file dialog
     zenity
+    # the Debian package and its checks (scripts/package); GNU parallel for the batch recipes
+    librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian libglib2.0-bin parallel
 )
 
 missing=()

@@ -5,13 +5,20 @@
 #include "build/BuildInfo.h"
 #include "engine/MeterRules.h"
 #include "measure/AlbumMeasurement.h"
+#include "measure/DoneResults.h"
+#include "measure/FileList.h"
 #include "measure/InputFiles.h"
 #include "measure/MeasureBatch.h"
 #include "measure/MeasureOptions.h"
 #include "measure/MeasureOutput.h"
+#include "measure/WholeLines.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <unistd.h>
 
 namespace
@@ -21,13 +28,26 @@ namespace
         allPassed = 0,
         notMeasured = 1,
         usageError = 2,
-        checkFailed = 3
+        checkFailed = 3,
+        notWritten = 4
     };
 
+    // The results go out a whole piece at a time; once they cannot be written there is no one to
+    // measure for, so the run ends at once, with the reason.
     void write (FILE* stream, const juce::String& text)
     {
-        std::fputs (text.toRawUTF8(), stream);
-        std::fflush (stream);
+        if (stream != stdout)
+        {
+            std::fputs (text.toRawUTF8(), stream);
+            std::fflush (stream);
+            return;
+        }
+        const auto utf8 = text.toUTF8();
+        if (const auto error = wholelines::write (STDOUT_FILENO, utf8.getAddress(), utf8.sizeInBytes() - 1); error != 0)
+        {
+            std::fprintf (stderr, "tonnika-measure: could not write the results: %s\n", std::strerror (error));
+            std::_Exit (notWritten);
+        }
     }
 
     // Writes each result as it is handed over, in the chosen form, and keeps the tally the exit
@@ -47,6 +67,7 @@ namespace
                 case MeasureOptions::Output::table: write (stdout, measureoutput::tableHeader (delivery) + "\n"); break;
                 case MeasureOptions::Output::json:  write (stdout, "["); break;
                 case MeasureOptions::Output::csv:   write (stdout, measureoutput::csvHeader() + "\n"); break;
+                case MeasureOptions::Output::jsonl: break;
             }
         }
 
@@ -59,6 +80,7 @@ namespace
                     write (stdout, (written > 0 ? ",\n" : "\n") + measureoutput::jsonObject (result, delivery));
                     break;
                 case MeasureOptions::Output::csv:   write (stdout, measureoutput::csvRow (result, delivery) + "\n"); break;
+                case MeasureOptions::Output::jsonl: write (stdout, measureoutput::jsonObject (result, delivery) + "\n"); break;
             }
             ++written;
 
@@ -86,6 +108,28 @@ namespace
         int written = 0;
         bool anyFailed = false, anyChecked = false;
     };
+
+    // The inputs beyond the command line's: the list that --files-from names. Its problems are
+    // reported like those of the folders.
+    bool readFileList (const MeasureOptions& options, std::vector<juce::String>& inputs, juce::StringArray& problems)
+    {
+        const bool fromStdin = *options.filesFrom == "-";
+        std::ifstream file;
+        if (! fromStdin)
+        {
+            file.open (options.filesFrom->toRawUTF8(), std::ios::binary);
+            if (! file)
+                return false;
+        }
+        const auto name = fromStdin ? juce::String ("standard input") : *options.filesFrom;
+        auto list = filelist::read (fromStdin ? std::cin : file, options.nulSeparated, name);
+        inputs.insert (inputs.end(), list.names.begin(), list.names.end());
+        problems.addArray (list.problems);
+        // An empty share of a split list is worth a word: the run measured nothing.
+        if (list.names.empty() && list.problems.isEmpty())
+            problems.add ("no files in " + name);
+        return true;
+    }
 
     juce::String progressLine (double fraction, size_t files)
     {
@@ -119,13 +163,43 @@ int main (int argc, char** argv)
         return allPassed;
     }
 
+    wholelines::guardAgainstStops();
+
+    auto inputs = options.inputs;
+    juce::StringArray listProblems;
+    if (options.filesFrom && ! readFileList (options, inputs, listProblems))
+    {
+        write (stderr, "tonnika-measure: cannot read the file list " + *options.filesFrom + "\n");
+        return usageError;
+    }
+
+    DoneResults done;
+    for (auto& results : options.skipDone)
+        if (! done.readFileOrFolder (results))
+        {
+            write (stderr, "tonnika-measure: cannot read the earlier results " + results + "\n");
+            return usageError;
+        }
+    for (auto& warning : done.getWarnings())
+        write (stderr, "tonnika-measure: warning: " + warning + "\n");
+
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
-    const auto found = inputfiles::expand (options.inputs, formats);
+    auto found = inputfiles::expand (inputs, formats);
+    found.problems.addArray (listProblems);
     for (auto& problem : found.problems)
         write (stderr, "tonnika-measure: " + problem + "\n");
 
-    const auto& paths = found.paths;
+    std::vector<juce::String> paths;
+    for (auto& path : found.paths)
+        if (! done.contains (path))
+            paths.push_back (path);
+    const auto skipped = found.paths.size() - paths.size();
+    if (! options.skipDone.empty())
+        write (stderr, "tonnika-measure: " + juce::String ((juce::int64) skipped) + " of "
+                           + juce::String ((juce::int64) found.paths.size()) + " files already measured; measuring "
+                           + juce::String ((juce::int64) paths.size()) + "\n");
+
     const auto wantedJobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     const auto jobs = (int) std::clamp<size_t> ((size_t) wantedJobs, 1, std::max<size_t> (1, paths.size()));
     const auto keep = options.histories ? MeasureResult::Keep::everything
@@ -155,5 +229,5 @@ int main (int argc, char** argv)
         report.add (album.result());
     report.end();
 
-    return report.exitStatus (found.problems.isEmpty() && ! paths.empty());
+    return report.exitStatus (found.problems.isEmpty() && ! found.paths.empty());
 }

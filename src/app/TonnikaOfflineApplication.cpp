@@ -9,8 +9,17 @@ bool TonnikaOfflineApplication::moreThanOneInstanceAllowed() { return true; }
 
 void TonnikaOfflineApplication::initialise (const juce::String&)
 {
-    // The command line is ignored on purpose: files are only ever chosen in the dialog.
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    // Files given on the command line (a shell's, or a desktop's "Open with") are queued as LOAD
+    // queues the chosen ones; every argument is a file. A relative path is taken from the working
+    // folder; one that cannot be read gets its row with the reason, as from the dialog.
+    juce::StringArray paths;
+    for (auto& argument : getCommandLineParameterArray())
+        if (argument.isNotEmpty())
+            paths.add (juce::File::getCurrentWorkingDirectory().getChildFile (argument).getFullPathName());
+    if (auto* panel = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+        panel->enqueuePaths (paths);
 }
 
 void TonnikaOfflineApplication::shutdown()

@@ -1,4 +1,5 @@
 // The real application, started as its own process under the test's X display.
+#include "support/ChildArguments.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +7,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,24 +21,19 @@ namespace
     {
         RunningApp (const juce::File& home, const juce::StringArray& args, bool withDisplay = true)
         {
+            const ChildArguments command (appPath, args);
+            const auto homePath = home.getFullPathName().toStdString();
+            const auto errFile = home.getChildFile ("stderr.txt").getFullPathName().toStdString();
             pid = fork();
             if (pid == 0)
             {
-                setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+                setenv ("HOME", homePath.c_str(), 1);
                 unsetenv ("XDG_CONFIG_HOME");
                 if (! withDisplay)
                     unsetenv ("DISPLAY");
-                const auto errFile = home.getChildFile ("stderr.txt").getFullPathName();
-                const int fd = open (errFile.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int fd = open (errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 dup2 (fd, 2);
-                std::vector<std::string> storage { appPath.toStdString() };
-                for (auto& a : args)
-                    storage.push_back (a.toStdString());
-                std::vector<char*> argv;
-                for (auto& s : storage)
-                    argv.push_back (s.data());
-                argv.push_back (nullptr);
-                execv (argv[0], argv.data());
+                execv (command.program(), command.argv());
                 _exit (127);
             }
         }
@@ -137,32 +131,16 @@ namespace
         }
         return display;
     }
-
-    bool fifoHasReader (const juce::File& fifo)
-    {
-        // Opening a FIFO for writing without blocking fails with ENXIO while nobody has it open for reading.
-        const int fd = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-        {
-            close (fd);
-            return true;
-        }
-        return errno != ENXIO;
-    }
 }
 
-TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
+TEST (Application, StartsWithOneWindowAndQuitsWhenClosed)
 {
     testaudio::TempFolder home;
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run this test under xvfb-run";
 
-    // A path on the command line must not be opened: a FIFO shows any attempt to read it.
-    const auto fifo = home.getFile ("given on the command line.wav");
-    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
-
     std::unique_ptr<Display, int (*) (Display*)> keepAtoms (internWindowManagerAtoms(), XCloseDisplay);
     ASSERT_NE (keepAtoms, nullptr);
-    RunningApp app (home.get(), { fifo.getFullPathName() });
+    RunningApp app (home.get(), {});
     const auto windows = findWindows (app.pid, "Tonnika Offline", 20000);
     ASSERT_EQ (windows.size(), 1) << "expected one top-level window titled Tonnika Offline";
     const auto windowId = (unsigned long) windows[0].getLargeIntValue();
@@ -192,8 +170,6 @@ TEST (Application, StartsWithOneWindowIgnoresItsCommandLineAndQuitsWhenClosed)
     shot.deleteFile();
     testaudio::run ("import -window root \"" + shot.getFullPathName() + "\"");
     EXPECT_TRUE (shot.existsAsFile()) << "screenshot missing";
-
-    EXPECT_FALSE (fifoHasReader (fifo)) << "the application opened the path given on its command line";
 
     // The first start offers the mailing list once, in a window of its own, and leaves its marker.
     EXPECT_EQ (findWindows (app.pid, "Tonnika", 10000).size(), 1);

@@ -1,12 +1,4 @@
-#include "panel/PanelTestHelpers.h"
-
-#include "settings/AppSettings.h"
-#include "panel/MainComponent.h"
-#include "support/PrivateDisplay.h"
-
-#include <gtest/gtest.h>
-
-using paneltest::pumpUntil;
+#include "EndToEndWatch.h"
 
 // The real application, driven from outside as a user would: LOAD, pick three files in the
 // native dialog, wait for the measurement. The application runs with HOME in a temporary folder.
@@ -35,16 +27,10 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
         paths.add (music.getChildFile (name).getFullPathName());
     }
 
-    // The reference: the same panel in this process, with the same files.
-    auto referencePanel = paneltest::makePanel (scratch);
-    auto& reference = *referencePanel;
-    reference.setSize (1000, 520);
-    const auto idleStatus = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
-    reference.enqueuePaths (paths);
-    ASSERT_TRUE (pumpUntil ([&] { return reference.getStatusLabel().getText() == "3 files measured."; }, 60000));
-    reference.repaint();
-    const auto expected = reference.createComponentSnapshot (reference.getLocalBounds(), true, 1.0f);
-    const juce::Rectangle<int> statusArea (54, 468, 220, 22), tableArea (54, 112, 892, 326);
+    // The reference: the same panel in this process, before and after it is given the same files.
+    const auto idleStatus = endtoend::measuredReference (scratch, {}, "No files loaded.");
+    const auto expected = endtoend::measuredReference (scratch, paths, "3 files measured.");
+    using endtoend::statusArea;
 
     PrivateDisplay display;
     ASSERT_TRUE (display.getName().isNotEmpty()) << "no display of its own";
@@ -79,20 +65,5 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     paneltest::pump (300);
     display.run ({ "xdotool", "key", "--window", dialog, "Return" });
 
-    juce::Image after;
-    const auto measured = pumpUntil ([&]
-    {
-        paneltest::pump (300);
-        after = display.screenshotOf (window, screenshot);
-        return difference (after, expected, statusArea) < 1.0;
-    }, 60000);
-
-    EXPECT_TRUE (measured) << "the status never read \"3 files measured.\"";
-    EXPECT_LT (difference (after, expected, tableArea), 1.0) << "the rows differ from the reference";
-    // Written a moment after the LOAD.
-    EXPECT_TRUE (pumpUntil ([&]
-    {
-        return AppSettings::load (AppSettings::settingsFile (home.get().getChildFile (".config"))).lastFolder
-                   == music.getFullPathName();
-    }, 5000));
+    endtoend::expectTheWindowShows (display, window, expected, screenshot, home.get(), music.getFullPathName());
 }

@@ -240,6 +240,8 @@ TEST_F (PanelTest, FirstRunOfferAndMarkerInTheGivenFolder)
     const auto marker = appData.getFile ("OrvaneAudio/tonnika.firstrun");
     panel = std::make_unique<MainComponent> (settingsFile(), appData.get());
     show();
+    // On a busy machine the first tick may come after show() has stopped pumping.
+    EXPECT_TRUE (pumpUntil ([&] { return signUpWindows() == 1; }, 10000));
     EXPECT_TRUE (marker.existsAsFile());
     EXPECT_EQ (signUpWindows(), 1);
 

@@ -168,6 +168,13 @@ TEST_F (MeasureTool, UsageErrors)
         { "--preset loud tone.wav", "no preset named 'loud'" },
         { "--preset", "--preset needs a name" },
         { "--check=yes tone.wav", "--check takes no value" },
+        { "--jsonl --json tone.wav", "choose one of --jsonl and --json" },
+        { "--csv --jsonl tone.wav", "choose one of --jsonl and --csv" },
+        { "-0 tone.wav", "-0 goes with --files-from" },
+        { "--files-from", "--files-from needs a file" },
+        { "--files-from a.txt --files-from b.txt", "--files-from can be given once" },
+        { "--skip-done", "--skip-done needs an earlier run's JSON Lines file" },
+        { "--album --skip-done done.jsonl tone.wav", "--album cannot be resumed with --skip-done" },
     };
     for (auto [arguments, reason] : cases)
     {
@@ -200,9 +207,10 @@ TEST_F (MeasureTool, HelpVersionAndPresets)
     const auto help = measurer ("--help");
     EXPECT_EQ (help.status, 0);
     for (auto option : { "--json", "--csv", "--histories", "--album", "--preset NAME", "--preset list", "--target LUFS",
-                         "--threshold DBTP", "--check", "--jobs N", "--help", "--version", "--  ", "FOLDER" })
+                         "--threshold DBTP", "--check", "--jobs N", "--help", "--version", "--  ", "FOLDER",
+                         "--jsonl", "--files-from LIST", "-0 ", "--skip-done RESULTS" })
         EXPECT_TRUE (help.out.contains (option)) << option;
-    for (auto status : { "  0  ", "  1  ", "  2  ", "  3  " })
+    for (auto status : { "  0  ", "  1  ", "  2  ", "  3  ", "  4  " })
         EXPECT_TRUE (help.out.fromFirstOccurrenceOf ("Exit status", false, false).contains (status)) << status;
     for (auto line : juce::StringArray::fromLines (help.out))
         EXPECT_LE (line.length(), 100) << line;

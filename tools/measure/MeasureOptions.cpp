@@ -34,7 +34,7 @@ double MeasureOptions::thresholdInForce() const
 
 juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOptions& o)
 {
-    bool filesOnly = false, json = false, csv = false;
+    bool filesOnly = false, json = false, csv = false, jsonl = false;
     for (int i = 1; i < argc; ++i)
     {
         const auto arg = juce::String::fromUTF8 (argv[i]);
@@ -76,6 +76,28 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             problem = flag (json);
         else if (name == "--csv")
             problem = flag (csv);
+        else if (name == "--jsonl")
+            problem = flag (jsonl);
+        else if (name == "-0")
+            problem = flag (o.nulSeparated);
+        else if (name == "--files-from")
+        {
+            const auto text = value();
+            if (! text || text->isEmpty())
+                problem = "--files-from needs a file (or - for standard input)";
+            else if (o.filesFrom)
+                problem = "--files-from can be given once";
+            else
+                o.filesFrom = *text;
+        }
+        else if (name == "--skip-done")
+        {
+            const auto text = value();
+            if (! text || text->isEmpty())
+                problem = "--skip-done needs an earlier run's JSON Lines file";
+            else
+                o.skipDone.push_back (*text);
+        }
         else if (name == "--histories")
             problem = flag (o.histories);
         else if (name == "--album")
@@ -111,19 +133,27 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             return problem;
     }
 
+    if (jsonl && (json || csv))
+        return juce::String ("choose one of --jsonl and ") + (json ? "--json" : "--csv");
     if (csv && (json || o.histories))
         return o.histories ? "--histories are written in JSON only, not with --csv" : "choose one of --json and --csv";
-    o.output = csv ? Output::csv : json || o.histories ? Output::json : Output::table;
+    o.output = jsonl ? Output::jsonl : csv ? Output::csv : json || o.histories ? Output::json : Output::table;
 
-    if (! o.help && ! o.version && ! o.listPresets && o.inputs.empty())
+    if (o.nulSeparated && ! o.filesFrom)
+        return "-0 goes with --files-from";
+    // An album is every file of one run; a resumed run holds only some of them.
+    if (o.album && ! o.skipDone.empty())
+        return "--album cannot be resumed with --skip-done";
+    if (! o.help && ! o.version && ! o.listPresets && o.inputs.empty() && ! o.filesFrom)
         return "no files or folders to measure";
     return {};
 }
 
 juce::String MeasureOptions::usageLine()
 {
-    return "usage: tonnika-measure [--json | --csv] [--album] [--preset NAME] [--target LUFS]\n"
-           "                       [--threshold DBTP] [--check] [--jobs N] FILE|FOLDER...";
+    return "usage: tonnika-measure [--json | --csv | --jsonl] [--album] [--preset NAME] [--target LUFS]\n"
+           "                       [--threshold DBTP] [--check] [--jobs N] [--skip-done RESULTS]\n"
+           "                       [--files-from LIST [-0]] FILE|FOLDER...";
 }
 
 juce::String MeasureOptions::helpText()
@@ -143,6 +173,11 @@ juce::String MeasureOptions::helpText()
          "                    extension, hidden files and folders left out, a folder reached twice\n"
          "                    through links walked once\n"
          "  --                everything after it is a file, even when it begins with '-'\n"
+         "  --files-from LIST  more inputs, after the command line's: one file or folder per line\n"
+         "                    of LIST, or of standard input when LIST is '-'; empty lines are skipped\n"
+         "                    and CR LF line ends accepted; a name that is not valid UTF-8 is left\n"
+         "                    out with a message\n"
+         "  -0                the names in LIST end with a NUL byte instead (find -print0)\n"
          "\n"
          "Output (standard output; results in the order of the inputs)\n"
          "  (default)         a table for reading\n"
@@ -150,6 +185,9 @@ juce::String MeasureOptions::helpText()
          "  --histories       JSON, with each file's 100 ms histories (momentary, short-term,\n"
          "                    correlation, sample peak per channel) and its log of true-peak overs\n"
          "  --csv             CSV: a header line, then one line per file\n"
+         "  --jsonl           JSON Lines: the JSON object of each file on a line of its own, written\n"
+         "                    as soon as the file and those before it are measured; a run that is\n"
+         "                    stopped (SIGTERM, SIGINT, SIGHUP) leaves only whole lines\n"
          "  --album           after the files, one more result for all of them as one programme, as if\n"
          "                    joined end to end: integrated loudness and range over the whole set, the\n"
          "                    largest true and sample peaks, the sum of the overs (in JSON and CSV\n"
@@ -178,6 +216,14 @@ juce::String MeasureOptions::helpText()
          "  file that could not be read is FAILED. The table shows the verdict with --preset, --target\n"
          "  or --check; JSON and CSV always carry the target, the ceiling and the verdict.\n"
          "\n"
+         "Resuming\n"
+         "  --skip-done RESULTS  leave out the files that an earlier run's --jsonl output already\n"
+         "                    holds a result for (paths compared as written), so a stopped run goes on\n"
+         "                    where it ended when run again with its own output. RESULTS may be a\n"
+         "                    folder: each .jsonl file in it. May be given more than once. Each file is\n"
+         "                    read up to a line that is cut off or not a result, with a message; the\n"
+         "                    files after it are measured again\n"
+         "\n"
          "Other options\n"
          "  --jobs N          measure N files at a time (default: one per processor)\n"
          "  --help            this text\n"
@@ -196,6 +242,7 @@ juce::String MeasureOptions::helpText()
          "  0  every file was measured (and, with --check, passed)\n"
          "  1  a file could not be measured, or no audio file was found\n"
          "  2  the command line was not understood\n"
-         "  3  with --check: every file was measured, but a verdict was CHECK\n";
+         "  3  with --check: every file was measured, but a verdict was CHECK\n"
+         "  4  the results could not be written (a full disk, a closed pipe)\n";
     return t;
 }

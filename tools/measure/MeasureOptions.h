@@ -8,7 +8,7 @@
 // tonnika-measure's command line: what to measure and how to report it.
 struct MeasureOptions
 {
-    enum class Output { table, json, csv };
+    enum class Output { table, json, csv, jsonl };
 
     Output output = Output::table;
     bool histories = false;       // JSON with the five histories and the over log
@@ -19,6 +19,12 @@ struct MeasureOptions
     const deliverypresets::Preset* preset = nullptr;
     int jobs = 0;                 // 0: one per processor
     std::vector<juce::String> inputs;
+    // More inputs, read from a file or standard input ("-") after the command line's: one per line,
+    // or ended by NUL bytes with -0.
+    std::optional<juce::String> filesFrom;
+    bool nulSeparated = false;
+    // Earlier runs' JSON Lines: the files they hold a result for are not measured again.
+    std::vector<juce::String> skipDone;
 
     // An explicit --target or --threshold wins over the preset's, the preset over the defaults.
     double targetInForce() const;
