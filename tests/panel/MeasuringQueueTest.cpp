@@ -301,13 +301,17 @@ TEST (MeasuringQueue, DestroyedWhileMeasuring)
 {
     HeldFiles held;
     auto queue = std::make_unique<MeasuringQueue> (2, held.get());
-    queue->enqueue (files ("a b c"));
+    queue->enqueue (files ("a b c d"));
     ASSERT_TRUE (held.waitStarted ("a"));
     ASSERT_TRUE (held.waitStarted ("b"));
     held.finish ("a");
+    ASSERT_TRUE (held.waitStarted ("c"));       // a's record is on its way; b and c are measured
 
     queue.reset();
-    EXPECT_TRUE (pumpUntil ([&] { return held.count (held.cancelled, "b") == 1; }, 1000));
+    // Gone: both files in progress were called off before the destructor returned, and nothing
+    // more was started.
+    EXPECT_EQ (held.count (held.cancelled, "b"), 1);
+    EXPECT_EQ (held.count (held.cancelled, "c"), 1);
     messagepump::pumpFor (50);
-    EXPECT_EQ (held.count (held.started, "c"), 0);
+    EXPECT_EQ (held.count (held.started, "d"), 0);
 }

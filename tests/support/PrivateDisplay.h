@@ -59,10 +59,18 @@ namespace privatedisplay
         }
 
         // Waits for a window whose name matches `pattern`; returns its id or "".
-        juce::String waitForWindow (const juce::String& pattern) const
+        // A search can also come back empty when a window it looks at goes away under it (an
+        // application starting up makes and drops windows of its own), so it is asked again.
+        juce::String waitForWindow (const juce::String& pattern, int timeoutMs = 30000) const
         {
-            return run ({ "timeout", "30", "xdotool", "search", "--sync", "--name", pattern })
-                       .upToFirstOccurrenceOf ("\n", false, false);
+            const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+            for (;;)
+            {
+                const auto found = run ({ "xdotool", "search", "--name", pattern }).upToFirstOccurrenceOf ("\n", false, false);
+                if (found.isNotEmpty() || juce::Time::getMillisecondCounterHiRes() > end)
+                    return found;
+                juce::Thread::sleep (100);
+            }
         }
 
         // The command that starts the application on this display with `home` as its HOME, so
