@@ -50,6 +50,20 @@ struct OverlayAudio::State
         ringStart = ringEnd = from;
         stalledAt = -1;
     }
+
+    // Makes room for `samples`, keeping what is prepared (so starting to play does not blank the
+    // scope for a moment).
+    void grow (juce::int64 samples)
+    {
+        const auto oldCapacity = capacity();
+        for (auto& channel : ring)
+        {
+            std::vector<float> larger ((size_t) samples, 0.0f);
+            for (auto k = ringStart; k < ringEnd; ++k)
+                larger[(size_t) (k % samples)] = channel[(size_t) (k % oldCapacity)];
+            channel.swap (larger);
+        }
+    }
 };
 
 namespace
@@ -133,11 +147,7 @@ namespace
                 const auto ahead = aheadSamples (*s);
                 const auto chunkLength = (juce::int64) std::ceil (chunkSeconds * s->rate);
                 if (s->capacity() < ahead + chunkLength)
-                {
-                    for (auto& channel : s->ring)
-                        channel.assign ((size_t) (ahead + chunkLength), 0.0f);
-                    s->emptyRing (wanted);
-                }
+                    s->grow (ahead + chunkLength);   // a faster marker reads further ahead
                 if (wanted < s->ringStart || wanted > s->ringEnd)
                     s->emptyRing (wanted);      // a seek: start again from the marker
                 s->ringStart = wanted;          // what lies behind the marker is never shown again

@@ -182,9 +182,12 @@ TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
         pumpFor (300);
     };
 
-    // The window manager may still be placing the window: try the click a few times.
+    // The window manager may still be placing the window, and a window of a test running beside
+    // this one may have come over it: bring it to the front and try the click a few times.
     for (int attempt = 0; attempt < 4 && ! opened.existsAsFile(); ++attempt)
     {
+        panel.signUpWindow->toFront (true);
+        pumpUntil ([&] { return panel.signUpWindow->isActiveWindow(); }, 1000);
         click (screen.localPointToGlobal (screen.getLink().getBounds().getCentre()));
         pumpUntil ([&] { return opened.existsAsFile(); }, 2000);
     }
