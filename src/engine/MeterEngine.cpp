@@ -318,6 +318,26 @@ namespace
     };
     constexpr ReversedTaps reversed;
 
+    // No output of the interpolator exceeds this many times the largest of the 12 inputs it is made
+    // from: the largest sum of one phase's absolute taps, with room for the rounding of the sums.
+    constexpr double interpolatorGain = []
+    {
+        double largest = 0.0;
+        for (const auto& phase : interpolator)
+        {
+            double sum = 0.0;
+            for (auto tap : phase)
+                sum += tap < 0.0 ? -tap : tap;
+            largest = sum > largest ? sum : largest;
+        }
+        return largest * (1.0 + 1.0e-9);
+    }();
+
+    // Outputs are interpolated in stretches of this many; a stretch whose inputs are too quiet to
+    // raise the highest true peak so far is passed over. A multiple of four, so the kernels group
+    // the outputs as they would without the stretches, and the result is the same to the last bit.
+    constexpr int peakStretch = 64;
+
     void widenPortable (const float* in, double* out, int n, double& peak) noexcept
     {
         for (int i = 0; i < n; ++i)
@@ -368,6 +388,19 @@ namespace
                     highest = a;
             }
         return highest;
+    }
+
+    // The largest magnitude among n samples (NaN passed over, as the peaks pass it over).
+    double largestMagnitudePortable (const double* x, int n) noexcept
+    {
+        double largest = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = std::abs (x[i]);
+            if (a > largest)
+                largest = a;
+        }
+        return largest;
     }
 
     void correlatePortable (const double* l, const double* r, int n, double a,
@@ -466,6 +499,103 @@ namespace
         }
     }
 
+    // A lane whose input is digital silence for the whole piece. Its filters decay into the
+    // subnormal numbers, where the processor slows to a crawl, and settle there: the shelf on an
+    // output that repeats for ever, the high-pass a while later. This follows the same steps as
+    // kWeightAvx2 one lane at a time, to the last bit, but passes over what cannot change: once the
+    // shelf repeats, the high-pass sees a constant input and runs alone; once both repeat and the
+    // energy no longer grows, the rest of the piece leaves everything as it is.
+    struct SilentLane
+    {
+        const MeterEngine::Biquad& s;
+        const MeterEngine::Biquad& h;
+        double x1, x2, y1, y2, u1, u2, z1, z2, energy;
+
+        TONNIKA_AVX2 static double fma (double a, double b, double c) noexcept
+        {
+            return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
+        }
+        TONNIKA_AVX2 static double fnma (double a, double b, double c) noexcept
+        {
+            return _mm_cvtsd_f64 (_mm_fnmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
+        }
+        static bool same (double a, double b) noexcept { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+
+        TONNIKA_AVX2 double shelfOutput() const noexcept
+        {
+            const auto y = fma (s.b2, x2, fma (s.b1, x1, s.b0 * 0.0));
+            return fnma (s.a1, y1, fnma (s.a2, y2, y));
+        }
+        TONNIKA_AVX2 double highPassFeed (double y) const noexcept { return fma (h.b2, u2, fma (h.b1, u1, h.b0 * y)); }
+        TONNIKA_AVX2 double highPassOutput (double feed) const noexcept { return fnma (h.a1, z1, fnma (h.a2, z2, feed)); }
+
+        TONNIKA_AVX2 void step() noexcept
+        {
+            const auto y = shelfOutput();
+            x2 = x1; x1 = 0.0; y2 = y1; y1 = y;
+            const auto z = highPassOutput (highPassFeed (y));
+            u2 = u1; u1 = y; z2 = z1; z1 = z;
+            energy = fma (z, z, energy);
+        }
+
+        TONNIKA_AVX2 void run (int n) noexcept
+        {
+            for (int i = 0; i < n;)
+            {
+                // The shelf's output repeats: it feeds the high-pass the same value from now on.
+                if (same (x1, 0.0) && same (x2, 0.0) && same (y2, y1) && same (u1, y1) && same (u2, y1)
+                    && same (shelfOutput(), y1))
+                {
+                    const auto feed = highPassFeed (y1);
+                    const auto z = highPassOutput (feed);
+                    if (same (z2, z1) && same (z, z1) && same (fma (z, z, energy), energy))
+                        return;   // nothing changes any more
+
+                    // Quick while every value stays clear of the subnormal range.
+                    if (same (feed, 0.0))
+                        for (; i < n && std::abs (z1) > 1.0e-150 && std::abs (z2) > 1.0e-150; ++i)
+                        {
+                            const auto next = highPassOutput (feed);
+                            z2 = z1; z1 = next;
+                            energy = fma (next, next, energy);
+                        }
+                    if (i == n)
+                        return;
+                }
+                step();
+                ++i;
+            }
+        }
+    };
+
+    TONNIKA_AVX2 void kWeightSilentAvx2 (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
+                                         const FilterLane& lane, int n) noexcept
+    {
+        SilentLane l { s, h, lane.shelfState[0], lane.shelfState[1], lane.shelfState[2], lane.shelfState[3],
+                       lane.highPassState[0], lane.highPassState[1], lane.highPassState[2], lane.highPassState[3],
+                       *lane.energy };
+        l.run (n);
+        lane.shelfState[0] = l.x1; lane.shelfState[1] = l.x2; lane.shelfState[2] = l.y1; lane.shelfState[3] = l.y2;
+        lane.highPassState[0] = l.u1; lane.highPassState[1] = l.u2; lane.highPassState[2] = l.z1; lane.highPassState[3] = l.z2;
+        *lane.energy = l.energy;
+    }
+
+    // Whether n samples are all exactly zero (of either sign); NaN is not.
+    TONNIKA_AVX2 bool allZeroAvx2 (const double* x, int n) noexcept
+    {
+        const auto magnitude = _mm256_castpd_si256 (_mm256_set1_pd (-0.0));
+        auto bits = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            bits = _mm256_or_si256 (bits, _mm256_andnot_si256 (magnitude, _mm256_castpd_si256 (_mm256_loadu_pd (x + i))));
+        if (! _mm256_testz_si256 (bits, bits))
+            return false;
+        for (; i < n; ++i)
+            if (x[i] != 0.0)
+                return false;
+        return true;
+    }
+
     // Four consecutive outputs of each phase at a time; each phase's sum is split in two halves
     // so that the additions do not all wait on one another.
     TONNIKA_AVX2 double truePeakAvx2 (const double* x, int n, double highest) noexcept
@@ -500,6 +630,22 @@ namespace
             if (v > highest)
                 highest = v;
         return truePeakPortable (x + i, n - i, highest);
+    }
+
+    TONNIKA_AVX2 double largestMagnitudeAvx2 (const double* x, int n) noexcept
+    {
+        const auto signMask = _mm256_set1_pd (-0.0);
+        auto top = _mm256_setzero_pd();
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            top = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i)), top);
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, top);
+        auto largest = largestMagnitudePortable (x + i, n - i);
+        for (auto v : lanes)
+            if (v > largest)
+                largest = v;
+        return largest;
     }
 
     // The averages as avg = avg * k + a * product with k = 1 - a, four samples per step:
@@ -566,20 +712,37 @@ void MeterEngine::useVectorKernels (bool shouldUse) noexcept
     vectorKernelsOn().store (shouldUse && vectorKernelsAvailable());
 }
 
+namespace
+{
+    std::atomic<bool>& shortcutsOn()
+    {
+        static std::atomic<bool> on { true };
+        return on;
+    }
+}
+
+void MeterEngine::useShortcuts (bool shouldUse) noexcept
+{
+    shortcutsOn().store (shouldUse);
+}
+
 void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const float* const* channelData,
                                   int offset, int n) noexcept
 {
+    const bool shortcuts = shortcutsOn().load (std::memory_order_relaxed);
 #if TONNIKA_AVX2_KERNELS
     const bool vector = vectorKernelsOn().load (std::memory_order_relaxed);
     const auto widen = vector ? widenAvx2 : widenPortable;
     const auto kWeight = vector ? kWeightAvx2 : kWeightPortable;
     const auto truePeak = vector ? truePeakAvx2 : truePeakPortable;
     const auto correlate = vector ? correlateAvx2 : correlatePortable;
+    const auto largestMagnitude = vector ? largestMagnitudeAvx2 : largestMagnitudePortable;
 #else
     const auto widen = widenPortable;
     const auto kWeight = kWeightPortable;
     const auto truePeak = truePeakPortable;
     const auto correlate = correlatePortable;
+    const auto largestMagnitude = largestMagnitudePortable;
 #endif
 
     FilterLane lanes[3];
@@ -604,7 +767,27 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
                               &monoSum->channelEnergy[0] };
     }
 
-    kWeight (e.shelf, e.highPass, lanes, numLanes, n);
+#if TONNIKA_AVX2_KERNELS
+    if (vector && shortcuts)
+    {
+        // Lanes of digital silence go their own way (see SilentLane); the others together.
+        FilterLane sounding[3];
+        int numSounding = 0;
+        for (int l = 0; l < numLanes; ++l)
+        {
+            if (allZeroAvx2 (lanes[l].input, n))
+                kWeightSilentAvx2 (e.shelf, e.highPass, lanes[l], n);
+            else
+                sounding[numSounding++] = lanes[l];
+        }
+        if (numSounding > 0)
+            kWeight (e.shelf, e.highPass, sounding, numSounding, n);
+    }
+    else
+#endif
+    {
+        kWeight (e.shelf, e.highPass, lanes, numLanes, n);
+    }
 
     if (e.loudnessOnly)
         return;
@@ -616,7 +799,14 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
     for (int c = 0; c < e.numChannels; ++c)
     {
         auto* w = e.widened[(size_t) c].data();
-        e.truePeakHighest[(size_t) c] = truePeak (w, n, e.truePeakHighest[(size_t) c]);
+        auto highest = e.truePeakHighest[(size_t) c];
+        for (int start = 0; start < n; start += peakStretch)
+        {
+            const auto count = std::min (peakStretch, n - start);
+            if (! shortcuts || largestMagnitude (w + start, count + history) * interpolatorGain > highest)
+                highest = truePeak (w + start, count, highest);
+        }
+        e.truePeakHighest[(size_t) c] = highest;
         std::memmove (w, w + n, sizeof (double) * history);
     }
 }

@@ -76,6 +76,11 @@ public:
     static bool vectorKernelsAvailable() noexcept;
     static void useVectorKernels (bool shouldUse) noexcept;
 
+    // The engine passes over work whose outcome is known: true-peak stretches too quiet to raise the
+    // highest peak so far, and the filters' decay in digital silence once it no longer changes
+    // anything. The readings are the same to the last bit either way; tests switch it off to show it.
+    static void useShortcuts (bool shouldUse) noexcept;
+
 private:
     static constexpr int tpTaps = 12;
     static constexpr int history = tpTaps - 1;   // input samples the interpolator looks back
