@@ -4,6 +4,7 @@
 #include <cmath>
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
@@ -187,6 +188,8 @@ MeterEngine::MeterEngine()
 {
     for (auto& w : widened)
         w.assign ((size_t) (history + chunkSize), 0.0);
+    for (auto& w : single)
+        w.assign ((size_t) (history + chunkSize), 0.0f);
 }
 
 void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
@@ -213,6 +216,8 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
 
     for (auto& w : widened)
         std::fill (w.begin(), w.end(), 0.0);
+    for (auto& w : single)
+        std::fill (w.begin(), w.end(), 0.0f);
     truePeakHighest.fill (0.0);
     blockPeak.fill (0.0);
 
@@ -338,8 +343,11 @@ namespace
     // the outputs as they would without the stretches, and the result is the same to the last bit.
     constexpr int peakStretch = 64;
 
-    void widenPortable (const float* in, double* out, int n, double& peak) noexcept
+    // Widens n samples to double, raising `peak` to their largest magnitude; true when they are all
+    // zero (digital silence).
+    bool widenPortable (const float* in, double* out, int n, double& peak) noexcept
     {
+        bool silent = true;
         for (int i = 0; i < n; ++i)
         {
             const double v = in[i];
@@ -347,7 +355,22 @@ namespace
             const auto a = std::abs (v);
             if (a > peak)
                 peak = a;
+            silent = silent && v == 0.0;
         }
+        return silent;
+    }
+
+    // The half-sum of two channels in single precision, as a file summed to mono would hold it, widened;
+    // true when it is all zero.
+    bool halfSumPortable (const float* l, const float* r, double* out, int n) noexcept
+    {
+        bool silent = true;
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = (double) ((l[i] + r[i]) * 0.5f);
+            silent = silent && out[i] == 0.0;
+        }
+        return silent;
     }
 
     void kWeightPortable (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
@@ -419,23 +442,46 @@ namespace
  #define TONNIKA_AVX2_KERNELS 1
  #define TONNIKA_AVX2 __attribute__ ((target ("avx2,fma")))
 
-    TONNIKA_AVX2 void widenAvx2 (const float* in, double* out, int n, double& peak) noexcept
+    TONNIKA_AVX2 bool widenAvx2 (const float* in, double* out, int n, double& peak) noexcept
     {
+        // Two running maxima, so that the comparisons need not wait on one another. Any bit of a
+        // magnitude (a NaN's too) shows the samples are not silence.
         const auto signMask = _mm256_set1_pd (-0.0);
-        auto highest = _mm256_set1_pd (peak);
+        auto highest = _mm256_set1_pd (peak), other = highest, bits = _mm256_setzero_pd();
         int i = 0;
-        for (; i + 4 <= n; i += 4)
+        for (; i + 8 <= n; i += 8)
         {
-            const auto v = _mm256_cvtps_pd (_mm_loadu_ps (in + i));
+            const auto v = _mm256_cvtps_pd (_mm_loadu_ps (in + i)), w = _mm256_cvtps_pd (_mm_loadu_ps (in + i + 4));
             _mm256_storeu_pd (out + i, v);
-            highest = _mm256_max_pd (_mm256_andnot_pd (signMask, v), highest);   // a NaN leaves the peak alone
+            _mm256_storeu_pd (out + i + 4, w);
+            const auto a = _mm256_andnot_pd (signMask, v), b = _mm256_andnot_pd (signMask, w);
+            highest = _mm256_max_pd (a, highest);   // a NaN leaves the peak alone
+            other = _mm256_max_pd (b, other);
+            bits = _mm256_or_pd (bits, _mm256_or_pd (a, b));
         }
         alignas (32) double lanes[4];
-        _mm256_store_pd (lanes, highest);
+        _mm256_store_pd (lanes, _mm256_max_pd (highest, other));
         for (auto v : lanes)
             if (v > peak)
                 peak = v;
-        widenPortable (in + i, out + i, n - i, peak);
+        const auto silent = _mm256_testz_si256 (_mm256_castpd_si256 (bits), _mm256_castpd_si256 (bits)) != 0;
+        return widenPortable (in + i, out + i, n - i, peak) && silent;
+    }
+
+    TONNIKA_AVX2 bool halfSumAvx2 (const float* l, const float* r, double* out, int n) noexcept
+    {
+        const auto half = _mm256_set1_ps (0.5f), signMask = _mm256_set1_ps (-0.0f);
+        auto bits = _mm256_setzero_ps();
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto sum = _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (l + i), _mm256_loadu_ps (r + i)), half);
+            _mm256_storeu_pd (out + i, _mm256_cvtps_pd (_mm256_castps256_ps128 (sum)));
+            _mm256_storeu_pd (out + i + 4, _mm256_cvtps_pd (_mm256_extractf128_ps (sum, 1)));
+            bits = _mm256_or_ps (bits, _mm256_andnot_ps (signMask, sum));
+        }
+        const auto silent = _mm256_testz_si256 (_mm256_castps_si256 (bits), _mm256_castps_si256 (bits)) != 0;
+        return halfSumPortable (l + i, r + i, out + i, n - i) && silent;
     }
 
     TONNIKA_AVX2 void kWeightAvx2 (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
@@ -580,22 +626,6 @@ namespace
         *lane.energy = l.energy;
     }
 
-    // Whether n samples are all exactly zero (of either sign); NaN is not.
-    TONNIKA_AVX2 bool allZeroAvx2 (const double* x, int n) noexcept
-    {
-        const auto magnitude = _mm256_castpd_si256 (_mm256_set1_pd (-0.0));
-        auto bits = _mm256_setzero_si256();
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            bits = _mm256_or_si256 (bits, _mm256_andnot_si256 (magnitude, _mm256_castpd_si256 (_mm256_loadu_pd (x + i))));
-        if (! _mm256_testz_si256 (bits, bits))
-            return false;
-        for (; i < n; ++i)
-            if (x[i] != 0.0)
-                return false;
-        return true;
-    }
-
     // Four consecutive outputs of each phase at a time; each phase's sum is split in two halves
     // so that the additions do not all wait on one another.
     TONNIKA_AVX2 double truePeakAvx2 (const double* x, int n, double highest) noexcept
@@ -635,17 +665,108 @@ namespace
     TONNIKA_AVX2 double largestMagnitudeAvx2 (const double* x, int n) noexcept
     {
         const auto signMask = _mm256_set1_pd (-0.0);
-        auto top = _mm256_setzero_pd();
+        auto top = _mm256_setzero_pd(), other = top;
         int i = 0;
-        for (; i + 4 <= n; i += 4)
+        for (; i + 8 <= n; i += 8)
+        {
             top = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i)), top);
+            other = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i + 4)), other);
+        }
+        if (i + 4 <= n)
+        {
+            top = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i)), top);
+            i += 4;
+        }
         alignas (32) double lanes[4];
-        _mm256_store_pd (lanes, top);
+        _mm256_store_pd (lanes, _mm256_max_pd (top, other));
         auto largest = largestMagnitudePortable (x + i, n - i);
         for (auto v : lanes)
             if (v > largest)
                 largest = v;
         return largest;
+    }
+
+    // The interpolator's outputs in single precision, eight consecutive ones of each phase at a time, as
+    // a first look: the largest magnitude of each of the eight, over the four phases. The taps are
+    // multiples of 2^-16 and so exact in single precision, and the inputs came in single precision.
+    TONNIKA_AVX2 __m256 truePeakLookAvx2 (const float* x) noexcept
+    {
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        __m256 a[4], b[4];
+        for (int p = 0; p < 4; ++p)
+            a[p] = b[p] = _mm256_setzero_ps();
+        for (int j = 0; j < 6; ++j)
+        {
+            const auto va = _mm256_loadu_ps (x + j);
+            const auto vb = _mm256_loadu_ps (x + j + 6);
+            for (int p = 0; p < 4; ++p)
+            {
+                a[p] = _mm256_fmadd_ps (_mm256_set1_ps ((float) reversed.taps[p][j]), va, a[p]);
+                b[p] = _mm256_fmadd_ps (_mm256_set1_ps ((float) reversed.taps[p][j + 6]), vb, b[p]);
+            }
+        }
+        auto top = _mm256_setzero_ps();
+        for (int p = 0; p < 4; ++p)
+            top = _mm256_max_ps (_mm256_andnot_ps (signMask, _mm256_add_ps (a[p], b[p])), top);
+        return top;
+    }
+
+    // truePeakAvx2 over a stretch whose inputs are at most `largest` in magnitude, taking the first look
+    // in single precision: eight outputs whose look stays clearly below the highest peak so far are not
+    // worked out again. The look differs from the double-precision outputs by less than 12 roundings
+    // of 2^-24 on sums of at most interpolatorGain times the largest input, well inside the margin; the
+    // others are worked out as truePeakAvx2 would, so the result is the same to the last bit.
+    TONNIKA_AVX2 double truePeakLookingFirstAvx2 (const double* x, const float* look, int n, double highest,
+                                                  double largest) noexcept
+    {
+        const auto margin = 1.0e-5 * interpolatorGain * largest;
+
+        // Eight outputs are passed over when every one's look is at most the highest less the margin
+        // (rounded down to single precision). A NaN sample makes a NaN look, which compares false
+        // and has its outputs worked out.
+        const auto limitFor = [margin] (double peak)
+        {
+            auto below = (float) (peak - margin);
+            if ((double) below > peak - margin)
+                below = std::nextafter (below, -std::numeric_limits<float>::infinity());
+            return below;
+        };
+        auto limit = _mm256_set1_ps (limitFor (highest));
+
+        // Before the look, the plainer bound for the eight outputs alone: their 19 inputs times the
+        // gain (in single precision, rounded down, so never above what the double sum could reach).
+        const auto inputLimitFor = [] (double peak)
+        {
+            auto below = (float) (peak / interpolatorGain * (1.0 - 1.0e-6));
+            if ((double) below * interpolatorGain > peak)
+                below = std::nextafter (below, -std::numeric_limits<float>::infinity());
+            return below;
+        };
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        auto inputLimit = _mm256_set1_ps (inputLimitFor (highest));
+
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto inputs = _mm256_max_ps (_mm256_max_ps (_mm256_andnot_ps (signMask, _mm256_loadu_ps (look + i)),
+                                                               _mm256_andnot_ps (signMask, _mm256_loadu_ps (look + i + 8))),
+                                               _mm256_andnot_ps (signMask, _mm256_loadu_ps (look + i + 11)));
+            if (_mm256_movemask_ps (_mm256_cmp_ps (inputs, inputLimit, _CMP_LE_OQ)) == 0xff)
+                continue;
+
+            const auto clear = _mm256_cmp_ps (truePeakLookAvx2 (look + i), limit, _CMP_LE_OQ);
+            if (_mm256_movemask_ps (clear) != 0xff)
+            {
+                const auto before = highest;
+                highest = truePeakAvx2 (x + i, 8, highest);
+                if (highest != before)
+                {
+                    limit = _mm256_set1_ps (limitFor (highest));
+                    inputLimit = _mm256_set1_ps (inputLimitFor (highest));
+                }
+            }
+        }
+        return truePeakAvx2 (x + i, n - i, highest);
     }
 
     // The averages as avg = avg * k + a * product with k = 1 - a, four samples per step:
@@ -733,12 +854,14 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
 #if TONNIKA_AVX2_KERNELS
     const bool vector = vectorKernelsOn().load (std::memory_order_relaxed);
     const auto widen = vector ? widenAvx2 : widenPortable;
+    const auto halfSum = vector ? halfSumAvx2 : halfSumPortable;
     const auto kWeight = vector ? kWeightAvx2 : kWeightPortable;
     const auto truePeak = vector ? truePeakAvx2 : truePeakPortable;
     const auto correlate = vector ? correlateAvx2 : correlatePortable;
     const auto largestMagnitude = vector ? largestMagnitudeAvx2 : largestMagnitudePortable;
 #else
     const auto widen = widenPortable;
+    const auto halfSum = halfSumPortable;
     const auto kWeight = kWeightPortable;
     const auto truePeak = truePeakPortable;
     const auto correlate = correlatePortable;
@@ -746,23 +869,22 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
 #endif
 
     FilterLane lanes[3];
+    bool silent[3] {};
     int numLanes = 0;
     for (int c = 0; c < e.numChannels; ++c)
     {
         double* in = e.widened[(size_t) c].data() + history;
-        widen (channelData[c] + offset, in, n, e.blockPeak[(size_t) c]);
+        silent[numLanes] = widen (channelData[c] + offset, in, n, e.blockPeak[(size_t) c]);
+        if (! e.loudnessOnly)
+            std::memcpy (e.single[(size_t) c].data() + history, channelData[c] + offset, sizeof (float) * (size_t) n);
         lanes[numLanes++] = { in, e.shelfState[(size_t) c].data(), e.highPassState[(size_t) c].data(),
                               &e.channelEnergy[(size_t) c] };
     }
 
     if (monoSum != nullptr)
     {
-        // The half-sum in single precision, as a file summed to mono would hold it.
-        const float* l = channelData[0] + offset;
-        const float* r = channelData[e.numChannels == 2 ? 1 : 0] + offset;
         double* in = monoSum->widened[0].data() + history;
-        for (int i = 0; i < n; ++i)
-            in[i] = (double) ((l[i] + r[i]) * 0.5f);
+        silent[numLanes] = halfSum (channelData[0] + offset, channelData[e.numChannels == 2 ? 1 : 0] + offset, in, n);
         lanes[numLanes++] = { in, monoSum->shelfState[0].data(), monoSum->highPassState[0].data(),
                               &monoSum->channelEnergy[0] };
     }
@@ -775,7 +897,7 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
         int numSounding = 0;
         for (int l = 0; l < numLanes; ++l)
         {
-            if (allZeroAvx2 (lanes[l].input, n))
+            if (silent[l])
                 kWeightSilentAvx2 (e.shelf, e.highPass, lanes[l], n);
             else
                 sounding[numSounding++] = lanes[l];
@@ -799,15 +921,31 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
     for (int c = 0; c < e.numChannels; ++c)
     {
         auto* w = e.widened[(size_t) c].data();
+        auto* look = e.single[(size_t) c].data();
         auto highest = e.truePeakHighest[(size_t) c];
         for (int start = 0; start < n; start += peakStretch)
         {
             const auto count = std::min (peakStretch, n - start);
-            if (! shortcuts || largestMagnitude (w + start, count + history) * interpolatorGain > highest)
+            if (! shortcuts)
+            {
                 highest = truePeak (w + start, count, highest);
+                continue;
+            }
+            const auto largest = largestMagnitude (w + start, count + history);
+            if (largest * interpolatorGain <= highest)
+                continue;
+#if TONNIKA_AVX2_KERNELS
+            if (vector)
+            {
+                highest = truePeakLookingFirstAvx2 (w + start, look + start, count, highest, largest);
+                continue;
+            }
+#endif
+            highest = truePeak (w + start, count, highest);
         }
         e.truePeakHighest[(size_t) c] = highest;
         std::memmove (w, w + n, sizeof (double) * history);
+        std::memmove (look, look + n, sizeof (float) * history);
     }
 }
 

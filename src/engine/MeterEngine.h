@@ -112,6 +112,8 @@ private:
     // Each channel's input widened to double, behind the last `history` samples of the previous piece:
     // the true-peak interpolator's ring, laid out so the kernels read it straight.
     std::array<std::vector<double>, 2> widened;
+    // The same samples as they came, in single precision, for a quick first look at the true peak.
+    std::array<std::vector<float>, 2> single;
     std::array<double, 2> truePeakHighest {};
     std::array<double, 2> blockPeak {};
 

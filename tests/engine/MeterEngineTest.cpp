@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -310,9 +311,11 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
     // Loud and quiet passages (the true peak passes over the quiet ones), and digital silence long
     // enough for the filters to decay into subnormal numbers and settle there, in one channel only
     // and then in both, at two rates.
-    for (const double rate : { 44100.0, 48000.0 })
+    // Also once with a few samples in the right channel that are not numbers: every peak passes over
+    // them, and the channel's loudness is lost from there on.
+    for (const auto& [rate, withNaN] : { std::pair { 44100.0, false }, { 48000.0, false }, { 48000.0, true } })
     {
-        const auto seconds = [&] (double s) { return (size_t) std::llround (rate * s); };
+        const auto seconds = [&, rate = rate] (double s) { return (size_t) std::llround (rate * s); };
         Samples left (seconds (16.0), 0.0f), right (left.size(), 0.0f);
         juce::Random random (7);
         for (size_t i = 0; i < left.size(); ++i)
@@ -324,6 +327,9 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
             if (t < 3.0 || (t > 5.0 && t < 8.0))
                 right[i] = (float) (0.3 * std::sin (0.011 * (double) i));
         }
+        if (withNaN)
+            for (const auto at : { 2.5, 6.01, 7.3 })
+                right[seconds (at)] = std::numeric_limits<float>::quiet_NaN();
 
         for (bool vector : { false, true })
         {
@@ -354,7 +360,8 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
             }
             MeterEngine::useShortcuts (true);
 
-            SCOPED_TRACE (juce::String (rate) + (vector ? " Hz, vector kernels" : " Hz, portable kernels"));
+            SCOPED_TRACE (juce::String (rate) + (vector ? " Hz, vector kernels" : " Hz, portable kernels")
+                          + (withNaN ? ", with NaN" : ""));
             ASSERT_EQ (perBlock[0].size(), perBlock[1].size());
             const auto bits = [] (float v) { uint32_t b; std::memcpy (&b, &v, sizeof (b)); return b; };
             for (size_t b = 0; b < perBlock[0].size(); ++b)
@@ -373,7 +380,10 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
             float deepest = 0.0f;
             for (const auto& r : perBlock[1])
                 deepest = std::min (deepest, r.momentaryLufs);
-            EXPECT_LT (deepest, -2000.0f);
+            if (! withNaN)
+            {
+                EXPECT_LT (deepest, -2000.0f);
+            }
             EXPECT_EQ (bits (whole[0].integratedLufs), bits (whole[1].integratedLufs));
             EXPECT_EQ (bits (whole[0].rangeLu), bits (whole[1].rangeLu));
             EXPECT_EQ (bits (mono[0].integratedLufs), bits (mono[1].integratedLufs));
