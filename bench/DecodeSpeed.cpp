@@ -13,26 +13,14 @@
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
+#include "ProcessorTime.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
-#include <sys/resource.h>
 
 namespace
 {
-    double processorSeconds()   // this process and the children it has waited for
-    {
-        timespec self {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &self);
-        rusage children {};
-        getrusage (RUSAGE_CHILDREN, &children);
-        return (double) self.tv_sec + (double) self.tv_nsec * 1e-9
-               + (double) children.ru_utime.tv_sec + (double) children.ru_utime.tv_usec * 1e-6
-               + (double) children.ru_stime.tv_sec + (double) children.ru_stime.tv_usec * 1e-6;
-    }
-
     // The smallest processor time of `repeat` runs of `work`; negative when a run failed.
     double best (int repeat, const std::function<bool()>& work)
     {

@@ -13,15 +13,14 @@
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeterEngine.h"
+#include "ProcessorTime.h"
 
 #include <ebur128.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -37,21 +36,10 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
-    double cpuNow()   // this process and the children it has waited for
-    {
-        timespec self {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &self);
-        rusage children {};
-        getrusage (RUSAGE_CHILDREN, &children);
-        return (double) self.tv_sec + (double) self.tv_nsec * 1e-9
-               + (double) children.ru_utime.tv_sec + (double) children.ru_utime.tv_usec * 1e-6
-               + (double) children.ru_stime.tv_sec + (double) children.ru_stime.tv_usec * 1e-6;
-    }
-
     struct Stopwatch
     {
-        double wall = wallNow(), cpu = cpuNow();
-        Times elapsed() const { return { wallNow() - wall, cpuNow() - cpu }; }
+        double wall = wallNow(), cpu = processorSeconds();
+        Times elapsed() const { return { wallNow() - wall, processorSeconds() - cpu }; }
     };
 
     // The run of `work` with the least processor time, of `repeat` runs.
