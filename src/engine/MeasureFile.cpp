@@ -208,7 +208,7 @@ namespace
             const auto pieceLength = (int) std::min<juce::int64> (blockLeft, readChunk);
             const float* data[2] = {};
             int n = 0;
-            const auto next = opened.readNext (pieceLength - gathered, data, n);
+            const auto next = opened.readNext (pieceLength - gathered, data, 2, n);
 
             if (next == OpenedAudioFile::Next::failed)
             {

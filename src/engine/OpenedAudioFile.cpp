@@ -96,11 +96,19 @@ bool OpenedAudioFile::isCut() const noexcept
     return false;
 }
 
-OpenedAudioFile::Next OpenedAudioFile::readNext (int maxSamples, const float* (&channels)[2], int& numSamples)
+OpenedAudioFile::Next OpenedAudioFile::readNext (int maxSamples, const float** channels, int numChannels,
+                                                 int& numSamples)
 {
     numSamples = 0;
     if (reader == nullptr || failed)
         return Next::failed;
+
+    const auto fileChannels = (int) reader->numChannels;
+    const auto handOut = [&] (const float* const* from)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch] = from[ch < fileChannels ? ch : 0];
+    };
 
     if (onePass != nullptr)
     {
@@ -108,8 +116,7 @@ OpenedAudioFile::Next OpenedAudioFile::readNext (int maxSamples, const float* (&
         switch (onePass->readNext (maxSamples, decoded, numSamples))
         {
             case FfmpegAudioFormatReader::Next::samples:
-                channels[0] = decoded[0];
-                channels[1] = decoded[reader->numChannels > 1 ? 1 : 0];
+                handOut (decoded);
                 return Next::samples;
             case FfmpegAudioFormatReader::Next::end:
                 return Next::end;
@@ -125,16 +132,14 @@ OpenedAudioFile::Next OpenedAudioFile::readNext (int maxSamples, const float* (&
     if (n <= 0)
         return Next::end;
 
-    const auto wanted = reader->numChannels > 1 ? 2 : 1;
-    buffer.setSize (2, n, false, false, true);
-    float* const into[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
-    if (! reader->read (into, wanted, position, n) || isCut())
+    const auto wanted = juce::jmin (numChannels, fileChannels);
+    buffer.setSize (wanted, n, false, false, true);
+    if (! reader->read (buffer.getArrayOfWritePointers(), wanted, position, n) || isCut())
     {
         failed = true;
         return Next::failed;
     }
-    channels[0] = into[0];
-    channels[1] = into[wanted - 1];
+    handOut (buffer.getArrayOfReadPointers());
     numSamples = n;
     position += n;
     return Next::samples;

@@ -46,12 +46,13 @@ public:
     // readers fill such gaps with zeros and report success, so this is how a cut shows.
     bool isCut() const noexcept;
 
-    // Front to back: the next at most `maxSamples` samples after those handed out before, as two
-    // channel pointers (the first channel twice for a one-channel file; further channels are not
-    // handed out), good until the next call. `end` after the last sample; `failed` for good once a
-    // read failed or needed what the file does not hold.
+    // Front to back: the next at most `maxSamples` samples after those handed out before, as
+    // `numChannels` channel pointers (the file's first channels; past the file's channel count, its
+    // first channel again, so a one-channel file read as two gives its channel twice), good until
+    // the next call. `end` after the last sample; `failed` for good once a read failed or needed
+    // what the file does not hold.
     enum class Next { samples, end, failed };
-    Next readNext (int maxSamples, const float* (&channels)[2], int& numSamples);
+    Next readNext (int maxSamples, const float** channels, int numChannels, int& numSamples);
 
     // Whether the reader's lengthInSamples is exact: a file read front to back may only estimate it
     // until readNext has said `end` (then the samples handed out are the length).
