@@ -686,29 +686,50 @@ namespace
         return largest;
     }
 
-    // The interpolator's outputs in single precision, eight consecutive ones of each phase at a time, as
-    // a first look: the largest magnitude of each of the eight, over the four phases. The taps are
-    // multiples of 2^-16 and so exact in single precision, and the inputs came in single precision.
+    // The interpolator's outputs in single precision, eight consecutive ones at a time, as a first look:
+    // the largest magnitude of each of the eight over the four phases. The last two phases are the
+    // first two backwards, so with x folded about the middle of the twelve (s = x[j] + x[11 - j],
+    // d = x[j] - x[11 - j]) a pair's outputs are (S + D) / 2 and (S - D) / 2, S and D sums of six over
+    // the folds with the sums and differences of mirrored taps, and the larger magnitude of the two
+    // is (|S| + |D|) / 2. The taps are multiples of 2^-16, so they and their sums and differences are
+    // exact in single precision; the inputs came in single precision.
+    struct FoldedTaps
+    {
+        float sum[2][6], difference[2][6];
+
+        constexpr FoldedTaps() : sum(), difference()
+        {
+            for (int p = 0; p < 2; ++p)
+                for (int j = 0; j < 6; ++j)
+                {
+                    sum[p][j] = (float) (reversed.taps[p][j] + reversed.taps[p][11 - j]);
+                    difference[p][j] = (float) (reversed.taps[p][j] - reversed.taps[p][11 - j]);
+                }
+        }
+    };
+    constexpr FoldedTaps folded;
+
     TONNIKA_AVX2 __m256 truePeakLookAvx2 (const float* x) noexcept
     {
         const auto signMask = _mm256_set1_ps (-0.0f);
-        __m256 a[4], b[4];
-        for (int p = 0; p < 4; ++p)
-            a[p] = b[p] = _mm256_setzero_ps();
+        __m256 S[2], D[2];
+        for (int p = 0; p < 2; ++p)
+            S[p] = D[p] = _mm256_setzero_ps();
         for (int j = 0; j < 6; ++j)
         {
-            const auto va = _mm256_loadu_ps (x + j);
-            const auto vb = _mm256_loadu_ps (x + j + 6);
-            for (int p = 0; p < 4; ++p)
+            const auto front = _mm256_loadu_ps (x + j), back = _mm256_loadu_ps (x + 11 - j);
+            const auto sum = _mm256_add_ps (front, back), difference = _mm256_sub_ps (front, back);
+            for (int p = 0; p < 2; ++p)
             {
-                a[p] = _mm256_fmadd_ps (_mm256_set1_ps ((float) reversed.taps[p][j]), va, a[p]);
-                b[p] = _mm256_fmadd_ps (_mm256_set1_ps ((float) reversed.taps[p][j + 6]), vb, b[p]);
+                S[p] = _mm256_fmadd_ps (_mm256_set1_ps (folded.sum[p][j]), sum, S[p]);
+                D[p] = _mm256_fmadd_ps (_mm256_set1_ps (folded.difference[p][j]), difference, D[p]);
             }
         }
-        auto top = _mm256_setzero_ps();
-        for (int p = 0; p < 4; ++p)
-            top = _mm256_max_ps (_mm256_andnot_ps (signMask, _mm256_add_ps (a[p], b[p])), top);
-        return top;
+        const auto larger = [&] (int p) TONNIKA_AVX2
+        {
+            return _mm256_add_ps (_mm256_andnot_ps (signMask, S[p]), _mm256_andnot_ps (signMask, D[p]));
+        };
+        return _mm256_mul_ps (_mm256_max_ps (larger (0), larger (1)), _mm256_set1_ps (0.5f));
     }
 
     // truePeakAvx2 over a stretch whose inputs are at most `largest` in magnitude, taking the first look
