@@ -5,19 +5,22 @@
 //   ffmpeg -af ebur128=peak=true+sample, single thread.
 // Prints each one's seconds, times real time, and our ratio against the others.
 //
-//   engine_bench [--minutes M] [--keep] [FILE]
+// Each is timed N times (--repeat, default 1) and its fastest run in processor time is reported:
+// on a shared machine the slower runs measure the neighbours.
+//
+//   engine_bench [--minutes M] [--repeat N] [--keep] [FILE]
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeterEngine.h"
+#include "ProcessorTime.h"
 
 #include <ebur128.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
+#include <functional>
 #include <vector>
 
 namespace
@@ -33,22 +36,26 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
-    double cpuNow()   // this process and the children it has waited for
-    {
-        timespec self {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &self);
-        rusage children {};
-        getrusage (RUSAGE_CHILDREN, &children);
-        return (double) self.tv_sec + (double) self.tv_nsec * 1e-9
-               + (double) children.ru_utime.tv_sec + (double) children.ru_utime.tv_usec * 1e-6
-               + (double) children.ru_stime.tv_sec + (double) children.ru_stime.tv_usec * 1e-6;
-    }
-
     struct Stopwatch
     {
-        double wall = wallNow(), cpu = cpuNow();
-        Times elapsed() const { return { wallNow() - wall, cpuNow() - cpu }; }
+        double wall = wallNow(), cpu = processorSeconds();
+        Times elapsed() const { return { wallNow() - wall, processorSeconds() - cpu }; }
     };
+
+    // The run of `work` with the least processor time, of `repeat` runs.
+    Times fastest (int repeat, const std::function<void()>& work)
+    {
+        Times best { 0.0, 1.0e30 };
+        for (int i = 0; i < repeat; ++i)
+        {
+            Stopwatch watch;
+            work();
+            const auto t = watch.elapsed();
+            if (t.cpu < best.cpu)
+                best = t;
+        }
+        return best;
+    }
 
     // Programme-like material: a few tones under slow swells, decorrelated noise, bursts and pauses.
     bool writeDynamicWav (const juce::File& file, double rate, double seconds)
@@ -105,6 +112,7 @@ namespace
 int main (int argc, char** argv)
 {
     double minutes = 10.0;
+    int repeat = 1;
     bool keep = false;
     juce::File file;
     for (int i = 1; i < argc; ++i)
@@ -112,6 +120,8 @@ int main (int argc, char** argv)
         const auto arg = juce::String::fromUTF8 (argv[i]);
         if (arg == "--minutes" && i + 1 < argc)
             minutes = juce::String (argv[++i]).getDoubleValue();
+        else if (arg == "--repeat" && i + 1 < argc)
+            repeat = std::max (1, juce::String (argv[++i]).getIntValue());
         else if (arg == "--keep")
             keep = true;
         else
@@ -121,7 +131,8 @@ int main (int argc, char** argv)
     const bool generated = file == juce::File();
     if (generated)
     {
-        file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonnika-bench.wav");
+        // A name of its own, so that benchmarks run side by side never share (or delete) one file.
+        file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tonnika-bench", ".wav", false);
         std::printf ("writing %.1f minutes of 48 kHz stereo 24-bit audio to %s\n", minutes, file.getFullPathName().toRawUTF8());
         if (! writeDynamicWav (file, 48000.0, minutes * 60.0))
             return 1;
@@ -135,9 +146,8 @@ int main (int argc, char** argv)
         juce::MemoryBlock warm;   // read once, so every contender finds the file in the page cache
         file.loadFileAsData (warm);
     }
-    Stopwatch watch;
-    const auto record = measureFile (file.getFullPathName(), formats, -0.3, {});
-    const auto ours = watch.elapsed();
+    FileMeasurement record;
+    const auto ours = fastest (repeat, [&] { record = measureFile (file.getFullPathName(), formats, -0.3, {}); });
     if (! record.measured)
     {
         std::printf ("could not measure %s: %s\n", file.getFullPathName().toRawUTF8(), record.errorText.toRawUTF8());
@@ -156,7 +166,7 @@ int main (int argc, char** argv)
     reader.reset();
 
     // Ours on the decoded samples: what the driver does per block, without the reading.
-    watch = {};
+    const auto oursDecoded = fastest (repeat, [&]
     {
         MeterEngine engine, monoEngine;
         engine.prepare (48000.0, 2);
@@ -175,8 +185,7 @@ int main (int argc, char** argv)
         }
         engine.computeGatedReadings (readings);
         monoEngine.computeGatedReadings (monoReadings);
-    }
-    const auto oursDecoded = watch.elapsed();
+    });
 
     // libebur128 on the same samples, interleaved as it takes them (the interleaving is not timed).
     std::vector<float> interleaved ((size_t) frames * 2);
@@ -185,9 +194,10 @@ int main (int argc, char** argv)
         interleaved[(size_t) i * 2] = decoded.getSample (0, i);
         interleaved[(size_t) i * 2 + 1] = decoded.getSample (1, i);
     }
-    watch = {};
     double ebuI = 0.0, ebuLra = 0.0, ebuTp = 0.0;
+    const auto libebur128 = fastest (repeat, [&]
     {
+        ebuTp = 0.0;
         auto* st = ebur128_init (2, 48000, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK);
         for (int pos = 0; pos < frames; pos += 4800)
             ebur128_add_frames_float (st, interleaved.data() + (size_t) pos * 2, (size_t) std::min (4800, frames - pos));
@@ -201,15 +211,13 @@ int main (int argc, char** argv)
             ebuTp = std::max (ebuTp, tp);
         }
         ebur128_destroy (&st);
-    }
-    const auto libebur128 = watch.elapsed();
+    });
 
     // FFmpeg's filter, reading and decoding the file itself, on one thread.
     const auto command = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -filter_threads 1 -i '"
                          + file.getFullPathName() + "' -af ebur128=peak=true+sample -f null - 2>/dev/null";
-    watch = {};
-    const auto ffmpegStatus = std::system (command.toRawUTF8());
-    const auto ffmpeg = watch.elapsed();
+    int ffmpegStatus = 0;
+    const auto ffmpeg = fastest (repeat, [&] { ffmpegStatus |= std::system (command.toRawUTF8()); });
 
     report ("ours: measureFile (reading + everything)", ours, audioSeconds);
     report ("ours: engines only, decoded samples", oursDecoded, audioSeconds);

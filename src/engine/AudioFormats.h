@@ -3,5 +3,5 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // Registers every audio format the application reads, in the order the manager tries them:
-// the framework's basic formats first, so they keep reading what they read.
+// the framework's WAV, AIFF and FLAC readers first, then FFmpeg's for everything else.
 void registerAudioFormats (juce::AudioFormatManager& manager);

@@ -13,13 +13,14 @@ const char* const FfmpegAudioFormat::formatName = "FFmpeg audio file";
 
 namespace
 {
-    // Only what FFmpeg reads as audio and the framework does not read itself (.ogg is shared:
-    // the framework's Vorbis reader gets the first try). WAV, AIFF and FLAC are left out on
-    // purpose, so those files always go through the framework's own readers. MP3 is read here:
-    // the framework's MP3 reader is compiled out, as it misjudges MPEG-2 and 2.5 lengths and
-    // keeps the encoder's delay and padding, which FFmpeg trims (gapless).
-    const char* const extensions[] = { ".mp3", ".wma", ".asf", ".m4a", ".m4b", ".mp4", ".aac", ".alac", ".caf",
-                                       ".opus", ".ogg", ".oga", ".wv", ".mka", ".webm", ".ape", ".ac3",
+    // What FFmpeg reads as audio, but WAV, AIFF and FLAC: those are left out on purpose, so they
+    // always go through the framework's own readers. Ogg Vorbis is read here (FFmpeg decodes it
+    // several times quicker than the framework's reader), as is MP3: the framework's MP3 reader is
+    // compiled out, as it misjudges MPEG-2 and 2.5 lengths and keeps the encoder's delay and padding,
+    // which FFmpeg trims (gapless). ".ogg" comes first, where the framework's basic formats listed
+    // it, so that the file dialog's list of extensions stays as it was.
+    const char* const extensions[] = { ".ogg", ".mp3", ".wma", ".asf", ".m4a", ".m4b", ".mp4", ".aac", ".alac",
+                                       ".caf", ".opus", ".oga", ".wv", ".mka", ".webm", ".ape", ".ac3",
                                        ".eac3", ".dts", ".tta", ".mpc", ".w64", ".amr", ".mp2", ".au",
                                        ".tak", ".dsf" };
 
@@ -50,14 +51,15 @@ juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* 
     return createReaderFor (sourceStream, deleteStreamIfOpeningFails, {});
 }
 
-juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+FfmpegAudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream,
                                                              bool deleteStreamIfOpeningFails,
-                                                             const FfmpegAudioFormatReader::OpeningObserver& observer)
+                                                             const FfmpegAudioFormatReader::OpeningObserver& observer,
+                                                             FfmpegAudioFormatReader::Reading reading)
 {
     if (sourceStream == nullptr)
         return nullptr;
 
-    if (auto reader = FfmpegAudioFormatReader::open (*sourceStream, formatName, observer))
+    if (auto reader = FfmpegAudioFormatReader::open (*sourceStream, formatName, observer, reading))
         return reader.release();
 
     if (deleteStreamIfOpeningFails)

@@ -5,9 +5,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // Reads, through FFmpeg's libraries, the audio formats the framework has no reader for on this
-// platform, and MP3: Windows Media, AAC and ALAC in MP4/M4A, Opus, WavPack, Matroska audio and the like.
-// Read-only. Register it after the framework's own formats, so that files those read keep going
-// through them; for .ogg it is tried after the framework's Vorbis reader and so reads Opus in Ogg.
+// platform, and MP3 and Ogg Vorbis: Windows Media, AAC and ALAC in MP4/M4A, Opus, Vorbis, WavPack,
+// Matroska audio and the like. Read-only. Register it after the framework's WAV, AIFF and FLAC
+// formats (see registerAudioFormats).
 //
 // Audio files come from anywhere, so a file is opened from its own bytes only: nothing it names
 // (other files, network addresses) is ever opened, only audio demuxers are allowed, and FFmpeg
@@ -27,9 +27,11 @@ public:
     juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
                                               bool deleteStreamIfOpeningFails) override;
 
-    // The same, with an observer that follows the (possibly long) opening and may abandon it.
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails,
-                                              const FfmpegAudioFormatReader::OpeningObserver& observer);
+    // The same, with an observer that follows the (possibly long) opening and may abandon it, and
+    // the way the reader will be read (see FfmpegAudioFormatReader).
+    FfmpegAudioFormatReader* createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails,
+                                              const FfmpegAudioFormatReader::OpeningObserver& observer,
+                                              FfmpegAudioFormatReader::Reading reading = FfmpegAudioFormatReader::Reading::anywhere);
 
     using juce::AudioFormat::createWriterFor;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,

@@ -32,7 +32,6 @@ namespace
         return ! names.isEmpty();
     }
 
-    constexpr int maxChannels = 64;
     constexpr int64_t maxSampleRate = 1 << 22;
     constexpr int ioBufferSize = 64 * 1024;
 
@@ -63,6 +62,33 @@ namespace
         return offset >= 0 && stream.setPosition (offset) ? offset : AVERROR(EIO);
     }
 
+    // Codecs whose decoded length follows from their packets alone: from the container's durations,
+    // or from a fixed frame size (for the rest, WMA for one, only decoding tells). The first frames
+    // are decoded to confirm it.
+    bool packetsGiveExactCounts (AVCodecID id)
+    {
+        switch (id)
+        {
+            case AV_CODEC_ID_ALAC:     case AV_CODEC_ID_WAVPACK:  case AV_CODEC_ID_FLAC:
+            case AV_CODEC_ID_TTA:      case AV_CODEC_ID_OPUS:     case AV_CODEC_ID_AAC:
+            case AV_CODEC_ID_MP2:      case AV_CODEC_ID_MP3:      case AV_CODEC_ID_AC3:
+            case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE: case AV_CODEC_ID_PCM_S24LE:
+            case AV_CODEC_ID_PCM_S24BE: case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE:
+            case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE: case AV_CODEC_ID_PCM_F64LE:
+            case AV_CODEC_ID_PCM_F64BE: case AV_CODEC_ID_PCM_U8:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // These decoders give a whole frame for every packet, even where the container trims the last
+    // one: FFmpeg counts the frames, not the container's durations (see framesFollowDurations).
+    bool hasFixedFrames (AVCodecID id)
+    {
+        return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_AC3;
+    }
+
     // Any attempt of a demuxer to open another resource (a playlist entry, a referenced file)
     // is refused, whatever its protocol.
     int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
@@ -90,13 +116,22 @@ struct FfmpegAudioFormatReader::Decoder
         avio_context_free (&io);
     }
 
-    static std::unique_ptr<Decoder> open (juce::InputStream& input)
+    // `endedEarly` (optional) is set when the file is one of the allowed kinds but ends before its
+    // first audio (an Ogg file cut inside its first page of audio, or holding none).
+    static std::unique_ptr<Decoder> open (juce::InputStream& input, bool* endedEarly = nullptr)
     {
         if (! input.setPosition (0))
             return {};
 
         auto d = std::make_unique<Decoder> (input);
-        return d->openFormat() && d->openCodec() ? std::move (d) : nullptr;
+        const auto opened = d->openFormat();
+        if (endedEarly != nullptr)
+            *endedEarly = d->formatEndedEarly;
+        if (! opened || ! d->openCodec())
+            return {};
+        d->framesFollowDurations = hasFixedFrames (d->codec->codec_id)
+                                   && juce::String (d->format->iformat->name).startsWith ("mov,");
+        return d;
     }
 
     // The next decoded frame of the audio stream into `frame`. After an error the caller may
@@ -130,6 +165,7 @@ struct FfmpegAudioFormatReader::Decoder
                 continue;
             }
 
+            ++packetsRead;
             const bool corrupt = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
             const auto sent = avcodec_send_packet (codec, packet);
             av_packet_unref (packet);
@@ -148,35 +184,59 @@ struct FfmpegAudioFormatReader::Decoder
         return av_seek_frame (format, streamIndex, pts, AVSEEK_FLAG_BACKWARD) >= 0;
     }
 
-    // Converts `frame` to planar float. Fails when the frame's shape differs from the first one's.
-    bool convertFrame (juce::AudioBuffer<float>& dest)
+    // `frame` as planar float, one pointer per channel into `channels`: the decoder's own planes when
+    // it gives planar float (most lossy decoders do), otherwise converted into `scratch`. The pointers
+    // hold until the next frame. Fails when the frame's shape differs from the first one's.
+    bool planarFloat (juce::AudioBuffer<float>& scratch, const float** channels)
     {
-        const auto channels = frame->ch_layout.nb_channels;
-        if (channels < 1 || channels > maxChannels)
+        const auto count = frame->ch_layout.nb_channels;
+        if (count < 1 || count > maxChannels)
             return false;
 
-        if (resampler == nullptr)
+        if (shapeFormat < 0)
         {
-            if (swr_alloc_set_opts2 (&resampler, &frame->ch_layout, AV_SAMPLE_FMT_FLTP, frame->sample_rate,
-                                     &frame->ch_layout, (AVSampleFormat) frame->format, frame->sample_rate,
-                                     0, nullptr) < 0
-                || swr_init (resampler) < 0)
-                return false;
             shapeRate = frame->sample_rate;
-            shapeChannels = channels;
+            shapeChannels = count;
             shapeFormat = frame->format;
         }
-
-        if (frame->sample_rate != shapeRate || channels != shapeChannels || frame->format != shapeFormat)
+        if (frame->sample_rate != shapeRate || count != shapeChannels || frame->format != shapeFormat)
             return false;
 
-        dest.setSize (channels, frame->nb_samples, false, false, true);
-        uint8_t* out[maxChannels];
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] = reinterpret_cast<uint8_t*> (dest.getWritePointer (ch));
+        if (frame->format == AV_SAMPLE_FMT_FLTP)
+        {
+            for (int ch = 0; ch < count; ++ch)
+                channels[ch] = reinterpret_cast<const float*> (frame->extended_data[ch]);
+            return true;
+        }
 
+        if (resampler == nullptr
+            && (swr_alloc_set_opts2 (&resampler, &frame->ch_layout, AV_SAMPLE_FMT_FLTP, frame->sample_rate,
+                                     &frame->ch_layout, (AVSampleFormat) frame->format, frame->sample_rate,
+                                     0, nullptr) < 0
+                || swr_init (resampler) < 0))
+            return false;
+
+        scratch.setSize (count, frame->nb_samples, false, false, true);
+        uint8_t* out[maxChannels];
+        for (int ch = 0; ch < count; ++ch)
+        {
+            out[ch] = reinterpret_cast<uint8_t*> (scratch.getWritePointer (ch));
+            channels[ch] = scratch.getReadPointer (ch);
+        }
         return swr_convert (resampler, out, frame->nb_samples, (const uint8_t**) frame->extended_data,
                             frame->nb_samples) == frame->nb_samples;
+    }
+
+    // How much of `frame` is audio. Where the container gives every packet its exact duration (MP4's
+    // sample table), a decoder that always makes whole frames is held to it: the last frame of an
+    // MP4 AAC file holds only what its edit list keeps, as the source had it.
+    int playableSamples() const
+    {
+        if (! framesFollowDurations)
+            return frame->nb_samples;
+        const auto duration = av_rescale_q (frameDuration(), format->streams[streamIndex]->time_base,
+                                            AVRational { 1, frame->sample_rate > 0 ? frame->sample_rate : 1 });
+        return duration > 0 && duration < frame->nb_samples ? (int) duration : frame->nb_samples;
     }
 
     juce::InputStream& input;
@@ -188,9 +248,21 @@ struct FfmpegAudioFormatReader::Decoder
     SwrContext* resampler = nullptr;
     int streamIndex = -1;
     bool draining = false;
+    bool framesFollowDurations = false;
+    int64_t packetsRead = 0;   // of the audio stream
+    bool formatEndedEarly = false;
     int shapeRate = 0, shapeChannels = 0, shapeFormat = -1;
 
 private:
+    int64_t frameDuration() const
+    {
+       #if LIBAVUTIL_VERSION_MAJOR >= 58
+        return frame->duration;
+       #else
+        return frame->pkt_duration;
+       #endif
+    }
+
     bool openFormat()
     {
         auto* buffer = static_cast<unsigned char*> (av_malloc (ioBufferSize));
@@ -222,7 +294,10 @@ private:
         const auto opened = avformat_open_input (&format, "", detected, &options);
         av_dict_free (&options);
         if (opened < 0) // the context has been freed
+        {
+            formatEndedEarly = opened == AVERROR_EOF;
             return false;
+        }
 
         return avformat_find_stream_info (format, nullptr) >= 0;
     }
@@ -267,13 +342,14 @@ FfmpegAudioFormatReader::~FfmpegAudioFormatReader() = default;
 
 std::unique_ptr<FfmpegAudioFormatReader> FfmpegAudioFormatReader::open (juce::InputStream& stream,
                                                                         const juce::String& formatName,
-                                                                        const OpeningObserver& observer)
+                                                                        const OpeningObserver& observer,
+                                                                        Reading reading)
 {
     std::unique_ptr<FfmpegAudioFormatReader> reader (new FfmpegAudioFormatReader (stream, formatName));
     reader->openingObserver = observer ? &observer : nullptr;
-    const auto counted = reader->countSamples();
+    const auto opened = reading == Reading::frontToBack ? reader->startOnePass() : reader->countSamples();
     reader->openingObserver = nullptr;
-    if (counted)
+    if (opened)
         return reader;
 
     reader->decoder.reset();
@@ -283,33 +359,6 @@ std::unique_ptr<FfmpegAudioFormatReader> FfmpegAudioFormatReader::open (juce::In
 
 namespace
 {
-    // Codecs whose decoded length follows from their packets alone: from the container's durations,
-    // or from a fixed frame size (for the rest, WMA for one, only decoding tells). The first frames
-    // are decoded to confirm it.
-    bool packetsGiveExactCounts (AVCodecID id)
-    {
-        switch (id)
-        {
-            case AV_CODEC_ID_ALAC:     case AV_CODEC_ID_WAVPACK:  case AV_CODEC_ID_FLAC:
-            case AV_CODEC_ID_TTA:      case AV_CODEC_ID_OPUS:     case AV_CODEC_ID_AAC:
-            case AV_CODEC_ID_MP2:      case AV_CODEC_ID_MP3:      case AV_CODEC_ID_AC3:
-            case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE: case AV_CODEC_ID_PCM_S24LE:
-            case AV_CODEC_ID_PCM_S24BE: case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE:
-            case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE: case AV_CODEC_ID_PCM_F64LE:
-            case AV_CODEC_ID_PCM_F64BE: case AV_CODEC_ID_PCM_U8:
-                return true;
-            default:
-                return false;
-        }
-    }
-
-    // These decoders give a whole frame for every packet, even where the container trims the last
-    // one (MP4's sample durations): FFmpeg counts the frames, not the container's durations.
-    bool hasFixedFrames (AVCodecID id)
-    {
-        return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_AC3;
-    }
-
     // FFmpeg ends an Ogg stream quietly at a cut (a partial last page is dropped), so the end is
     // checked here: the last page must be whole, reach the end of the file and carry the
     // end-of-stream flag, as every properly finished Ogg stream's does.
@@ -379,9 +428,10 @@ namespace
 
 bool FfmpegAudioFormatReader::countSamples()
 {
-    decoder = Decoder::open (*input);
+    bool endedEarly = false;
+    decoder = Decoder::open (*input, &endedEarly);
     if (decoder == nullptr)
-        return false;
+        return endedEarly && becomeEmpty();
 
     {
         const auto& codec = *decoder->format->streams[decoder->streamIndex]->codecpar;
@@ -434,6 +484,22 @@ bool FfmpegAudioFormatReader::keepOpening (double passStart, double passShare)
     if (! (*openingObserver) (passStart + passShare * through))
         openingAbandoned = true;
     return ! openingAbandoned;
+}
+
+bool FfmpegAudioFormatReader::TimeLine::follow (double time, double duration, double timeBase)
+{
+    const auto tolerance = juce::jmax (0.005, 2.0 * timeBase);
+    if (expected >= 0.0 && time - expected > tolerance)
+    {
+        if (jumped)
+            return false;
+        jumped = true;
+        expected += duration;   // where the audio should go on, if this was only the timestamp
+        return true;
+    }
+    jumped = false;
+    expected = time + duration;
+    return true;
 }
 
 void FfmpegAudioFormatReader::Tally::addIndexEntry (int64_t pts, double rate)
@@ -493,6 +559,8 @@ bool FfmpegAudioFormatReader::countFromPackets (Tally& tally)
         nextPts = packet->pts + packet->duration;
 
         auto samples = fixedFrames ? frameSize : scaled / timeBase.den;
+        if (fixedFrames && decoder->framesFollowDurations)
+            samples = std::min (samples, scaled / timeBase.den);
         tally.packetSamples += samples;
         int64_t discard = 0;
         size_t sideSize = 0;
@@ -539,7 +607,7 @@ bool FfmpegAudioFormatReader::decodingConfirms (const Tally& tally)
         if (result != Decoder::frameReady || f->sample_rate != (int) sampleRate
             || f->ch_layout.nb_channels != (int) numChannels)
             return false;
-        decoded += f->nb_samples;
+        decoded += decoder->playableSamples();
         if (decoded != expectedEnd)
             return false;
     }
@@ -551,7 +619,7 @@ bool FfmpegAudioFormatReader::countByDecoding (Tally& tally)
 {
     const auto timeBase = av_q2d (decoder->format->streams[decoder->streamIndex]->time_base);
     bool first = true;
-    double expectedNextTime = -1.0;
+    TimeLine timeLine;
 
     for (;;)
     {
@@ -584,15 +652,12 @@ bool FfmpegAudioFormatReader::countByDecoding (Tally& tally)
 
         if (f->pts != AV_NOPTS_VALUE && f->nb_samples > 0)
         {
-            // Demuxers drop damaged pages or packets quietly (Ogg, ASF); the jump in time shows it.
-            const auto time = (double) f->pts * timeBase;
-            if (expectedNextTime >= 0.0 && time - expectedNextTime > juce::jmax (0.005, 2.0 * timeBase))
+            if (! timeLine.follow ((double) f->pts * timeBase, f->nb_samples / sampleRate, timeBase))
                 tally.noteError();
-            expectedNextTime = time + f->nb_samples / sampleRate;
             tally.addIndexEntry (f->pts, sampleRate);
         }
 
-        tally.count += f->nb_samples;
+        tally.count += decoder->playableSamples();
     }
 }
 
@@ -624,7 +689,7 @@ bool FfmpegAudioFormatReader::seekNear (juce::int64 target)
 
 bool FfmpegAudioFormatReader::decodeNextFrame()
 {
-    if (decoder->next() != Decoder::frameReady || ! decoder->convertFrame (frame))
+    if (decoder->next() != Decoder::frameReady || ! decoder->planarFloat (converted, frameChannels))
         return false;
 
     const auto* f = decoder->frame;
@@ -646,7 +711,7 @@ bool FfmpegAudioFormatReader::decodeNextFrame()
         }
     }
 
-    frameLength = f->nb_samples;
+    frameLength = decoder->playableSamples();
     return true;
 }
 
@@ -691,6 +756,19 @@ bool FfmpegAudioFormatReader::readSamples (int* const* destChannels, int numDest
     if (numSamples <= 0)
         return true;
 
+    // Asked for a position after all: the file is counted now, and read from anywhere from then on.
+    if (onePass.has_value())
+    {
+        onePass.reset();
+        frameLength = 0;
+        if (! countSamples())
+        {
+            decoder.reset();
+            failFrom = 0;
+            return false;
+        }
+    }
+
     if (failFrom >= 0 && startSampleInFile + numSamples > failFrom)
         return false;
 
@@ -709,10 +787,157 @@ bool FfmpegAudioFormatReader::readSamples (int* const* destChannels, int numDest
         for (int ch = 0; ch < numDestChannels; ++ch)
             if (destChannels[ch] != nullptr)
                 std::memcpy (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done,
-                             frame.getReadPointer (ch, offset), (size_t) n * sizeof (float));
+                             frameChannels[ch] + offset, (size_t) n * sizeof (float));
 
         done += n;
         position += n;
     }
+    return true;
+}
+
+//==============================================================================
+// Reading front to back
+
+bool FfmpegAudioFormatReader::startOnePass()
+{
+    bool endedEarly = false;
+    decoder = Decoder::open (*input, &endedEarly);
+    if (decoder == nullptr)
+        return endedEarly && becomeEmpty();
+
+    onePass.emplace();
+    const juce::String demuxer (decoder->format->iformat->name);
+    onePass->checkMp3Frames = demuxer == "mp3";
+    {
+        // The file's own word on whether it is whole, read behind the demuxer's back and put back.
+        const auto position = input->getPosition();
+        onePass->endsProperly = endsAsItShould (*input, demuxer);
+        if (! input->setPosition (position))
+            return false;
+    }
+
+    const auto* stream = decoder->format->streams[decoder->streamIndex];
+    sampleRate = stream->codecpar->sample_rate;
+    numChannels = (unsigned int) juce::jmax (0, stream->codecpar->ch_layout.nb_channels);
+
+    // The first frame says what the audio is (implicitly signalled SBR doubles the rate, for one);
+    // it is kept as the first one handed out.
+    for (bool gotFrame = false; ! gotFrame;)
+    {
+        if (! keepOpening (0.0, 0.0))
+            return false;
+
+        const auto result = decoder->next();
+        if (result == Decoder::endOfStream)
+        {
+            if (onePass->faulty)
+                return false; // nothing at all could be decoded
+            break;
+        }
+        if (result != Decoder::frameReady)
+        {
+            onePass->faulty = true;
+            continue;
+        }
+        if (decoder->frame->nb_samples == 0)
+            continue;
+
+        sampleRate = decoder->frame->sample_rate;
+        numChannels = (unsigned int) juce::jmax (0, decoder->frame->ch_layout.nb_channels);
+        if (numChannels < 1 || numChannels > (unsigned int) maxChannels || ! takeFrame())
+            return false;
+        gotFrame = true;
+    }
+
+    if (sampleRate <= 0 || sampleRate > (double) maxSampleRate || numChannels < 1
+        || numChannels > (unsigned int) maxChannels)
+        return false;
+
+    // For progress only: what the container says, or nothing when it says nothing plausible.
+    const auto rate = AVRational { 1, (int) sampleRate };
+    int64_t estimate = 0;
+    if (stream->duration > 0)
+        estimate = av_rescale_q (stream->duration, stream->time_base, rate);
+    else if (decoder->format->duration > 0)
+        estimate = av_rescale_q (decoder->format->duration, AVRational { 1, AV_TIME_BASE }, rate);
+    lengthInSamples = estimate > 0 && estimate < ((int64_t) 1 << 40) ? estimate : 0;
+    return true;
+}
+
+// Makes the decoder's frame the one at hand, if it carries on the audio as it began: the same
+// shape, and no jump in time (see TimeLine).
+bool FfmpegAudioFormatReader::takeFrame()
+{
+    const auto* f = decoder->frame;
+    if (f->sample_rate != (int) sampleRate || f->ch_layout.nb_channels != (int) numChannels
+        || ! decoder->planarFloat (converted, frameChannels))
+        return false;
+
+    if (f->pts != AV_NOPTS_VALUE && f->nb_samples > 0)
+    {
+        const auto timeBase = av_q2d (decoder->format->streams[decoder->streamIndex]->time_base);
+        if (! onePass->timeLine.follow ((double) f->pts * timeBase, f->nb_samples / sampleRate, timeBase))
+            return false;
+    }
+
+    frameStart += frameLength;
+    frameLength = decoder->playableSamples();
+    frameOffset = 0;
+    return true;
+}
+
+FfmpegAudioFormatReader::Next FfmpegAudioFormatReader::readNext (int maxSamples, const float* const*& channels,
+                                                                 int& numSamples)
+{
+    numSamples = 0;
+    if (! onePass.has_value() || onePass->failed || onePass->faulty)
+        return Next::failed;
+
+    while (frameOffset >= frameLength)
+    {
+        const auto result = decoder->next();
+        if (result == Decoder::endOfStream)
+        {
+            const auto* stream = decoder->format->streams[decoder->streamIndex];
+            const auto frameSize = stream->codecpar->frame_size > 0 ? stream->codecpar->frame_size : 1152;
+            if (! onePass->endsProperly
+                || (onePass->checkMp3Frames && ! mp3HoldsItsFrames (*decoder->format, *stream, decoder->packetsRead * frameSize)))
+            {
+                onePass->failed = true;
+                return Next::failed;
+            }
+            lengthInSamples = frameStart + frameLength;
+            onePass->lengthFound = true;
+            return Next::end;
+        }
+        if (result != Decoder::frameReady || ! takeFrame())
+        {
+            onePass->failed = true;
+            return Next::failed;
+        }
+    }
+
+    numSamples = juce::jmin (maxSamples, frameLength - frameOffset);
+    for (unsigned int ch = 0; ch < numChannels; ++ch)
+        handedOut[ch] = frameChannels[ch] + frameOffset;
+    channels = handedOut;
+    frameOffset += numSamples;
+    return Next::samples;
+}
+
+bool FfmpegAudioFormatReader::isLengthExact() const noexcept
+{
+    return ! onePass.has_value() || onePass->lengthFound;
+}
+
+// A file of a kind this reads that ends before its first audio: a reader of no channels and no
+// samples, which the meter reports as holding no audio (as the framework's Vorbis reader did).
+bool FfmpegAudioFormatReader::becomeEmpty()
+{
+    sampleRate = 0.0;
+    numChannels = 0;
+    lengthInSamples = 0;
+    failFrom = 0;
+    onePass.reset();
     return true;
 }

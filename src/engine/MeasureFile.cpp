@@ -31,10 +31,6 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    // The opening of a file that has to be counted first shows as the first half of the progress;
-    // measuring fills the rest from wherever the opening left it, so the fraction never goes back.
-    constexpr double openingShare = 0.5;
-
     // A record that knows only which file it is: where every outcome starts.
     FileMeasurement recordFor (const juce::String& path)
     {
@@ -44,21 +40,74 @@ namespace
         return record;
     }
 
+    // What the engine read at the end of one 100 ms block, added to the record: one entry in each
+    // history, and an over when the true peak rose above both the threshold and its highest so far.
+    void addBlock (FileMeasurement& record, const MeterReadings& readings, double blockStart,
+                   double truePeakThreshold, double& previousHighest)
+    {
+        record.momentaryHistory.add (readings.momentaryLufs);
+        record.shortTermHistory.add (readings.shortTermLufs);
+        record.samplePeakLeftHistory.add (readings.blockPeakLeftDbfs);
+        record.samplePeakRightHistory.add (record.isMono ? readings.blockPeakLeftDbfs : readings.blockPeakRightDbfs);
+
+        if (record.isMono || ! readings.correlationIsValid)
+        {
+            record.correlationHistory.add (1.0f);
+        }
+        else
+        {
+            record.correlationHistory.add (readings.correlation);
+            if (readings.correlation < 0.0f)
+                record.negativeCorrelationSeconds += 0.1;
+        }
+
+        const auto highest = (double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp);
+        if (highest > previousHighest + 1e-6 && highest > truePeakThreshold)
+            record.truePeakOvers.add ({ blockStart, highest });
+        previousHighest = std::max (previousHighest, highest);
+    }
+
+    // The whole-file figures, once the last block is in (`readings` are the engine's after it).
+    void addFileFigures (FileMeasurement& record, const MeterEngine& engine, const MeterEngine& monoEngine,
+                         MeterReadings readings, double midEnergy, double sideEnergy)
+    {
+        MeterReadings monoReadings;
+        engine.computeGatedReadings (readings);
+        record.integratedLufs = readings.integratedLufs;
+        record.loudnessRangeLu = readings.rangeLu;
+        record.hasLoudnessRange = readings.rangeIsValid;
+        record.rangeLowLufs = readings.rangeLowLufs;
+        record.rangeHighLufs = readings.rangeHighLufs;
+        record.truePeakLeftDbtp = readings.truePeakLeftDbtp;
+        record.truePeakRightDbtp = record.isMono ? readings.truePeakLeftDbtp : readings.truePeakRightDbtp;
+        record.samplePeakMaxDbfs = std::max (meterrules::largestLevel (record.samplePeakLeftHistory),
+                                             meterrules::largestLevel (record.samplePeakRightHistory));
+
+        if (record.channelsMeasured == 2)
+        {
+            monoEngine.computeGatedReadings (monoReadings);
+            const double stereoLoudness = readings.integratedLufs, monoLoudness = monoReadings.integratedLufs;
+            if (stereoLoudness > FileMeasurement::missingBelow && monoLoudness > FileMeasurement::missingBelow)
+                record.monoLossLu = std::max (0.0, stereoLoudness - (monoLoudness + 3.01));
+        }
+
+        record.sideToMidRatio = midEnergy > 0.0 ? std::sqrt (sideEnergy / midEnergy) : 0.0;
+    }
+
     FileMeasurement measure (const juce::String& path, juce::AudioFormatManager& formatManager,
                              double truePeakThreshold, const std::function<bool (double)>& progress)
     {
         auto record = recordFor (path);
 
-        double shown = 0.0;   // the largest fraction handed to `progress` so far
+        // The file is read once, front to back, and measured as it is decoded: no format counts its
+        // samples first, so the opening is quick and shows no progress of its own; it still stops
+        // when asked to.
         OpenedAudioFile::Observer watchOpening;
         if (progress)
-            watchOpening = [&] (double fraction)
-            {
-                shown = std::max (shown, openingShare * fraction);
-                return progress (shown);
-            };
+            watchOpening = [&] (double) { return progress (0.0); };
 
-        auto opened = OpenedAudioFile::open (fileForPath (path), formatManager, watchOpening);
+        auto opened = OpenedAudioFile::open (fileForPath (path), formatManager, watchOpening,
+                                             OpenedAudioFile::Reading::frontToBack);
         if (opened.wasAbandoned())
         {
             record.errorText = cancelled;
@@ -73,15 +122,20 @@ namespace
             record.errorText = couldNotRead;
             return record;
         }
-        const auto openedAt = shown;
 
+        // The length from the header, or the container's estimate until the decoding finds the end.
         const auto sampleRate = reader->sampleRate;
-        const auto length = reader->lengthInSamples;
-        record.sampleRate = sampleRate;
-        record.lengthInSamples = length;
-        record.durationSeconds = sampleRate > 0.0 ? (double) length / sampleRate : 0.0;
+        const auto statedLength = reader->lengthInSamples;
+        const auto lengthIsExact = opened.isLengthExact();
+        const auto setLength = [&] (juce::int64 length)
+        {
+            record.sampleRate = sampleRate;
+            record.lengthInSamples = length;
+            record.durationSeconds = sampleRate > 0.0 ? (double) length / sampleRate : 0.0;
+        };
+        setLength (statedLength);
 
-        if (reader->numChannels < 1 || ! (sampleRate > 0.0) || length < 1)
+        if (reader->numChannels < 1 || ! (sampleRate > 0.0) || (lengthIsExact && statedLength < 1))
         {
             record.errorText = noAudio;
             return record;
@@ -104,99 +158,121 @@ namespace
                                &record.samplePeakLeftHistory, &record.samplePeakRightHistory })
             history->ensureStorageAllocated (reserve);
 
-        // Only the first two channels are measured, so only they are taken from the reader.
-        const auto bufferLength = (int) std::min<long long> (blockLength, readChunk);
-        std::vector<float> left ((size_t) bufferLength), right ((size_t) bufferLength);
-        float* readInto[2] = { left.data(), right.data() };
-        const float* engineChannels[2] = { left.data(), channels == 2 ? right.data() : left.data() };
+        // Progress follows the samples measured; against an estimate it stays below 1 until the end.
+        const auto fractionAt = [&] (juce::int64 position)
+        {
+            if (statedLength <= 0)
+                return 0.0;
+            const auto fraction = (double) position / (double) statedLength;
+            return lengthIsExact ? fraction : std::min (fraction, 0.999);
+        };
 
-        MeterReadings readings, monoReadings;
+        MeterReadings readings;
         double previousHighest = FileMeasurement::missingLevel;
         double midEnergy = 0.0, sideEnergy = 0.0;
 
-        for (juce::int64 position = 0; position < length;)
+        // Each block is measured in pieces of at most readChunk samples from its start, however the
+        // reader hands the samples out (a decoder gives them frame by frame): the sums come out the
+        // same to the last bit for every reader, and a lossless file measures exactly as its source.
+        // A piece that comes whole is measured where it lies; smaller ones are gathered first.
+        const auto pieceCapacity = (int) std::min<juce::int64> (blockLength, readChunk);
+        std::vector<float> gatheredLeft ((size_t) pieceCapacity), gatheredRight ((size_t) pieceCapacity);
+        const auto measurePiece = [&] (const float* const* data, int n)
         {
-            const auto blockSamples = std::min<juce::int64> (length - position, blockLength);
+            // Two channels: the mono sum (left + right) * 0.5 is formed and measured alongside.
+            if (channels == 2)
+                MeterEngine::processWithMonoSum (engine, monoEngine, data, n);
+            else
+                engine.process (data, n);
+            record.accumulateImage (data, n, channels, midEnergy, sideEnergy);
+        };
 
+        juce::int64 position = 0;   // samples read and measured
+        juce::int64 inBlock = 0;    // of them, in the block being filled
+        int gathered = 0;           // of those, waiting to be measured as one piece
+
+        // A full block is finished once the next read shows whether it was the last one, so that the
+        // last block always reports exactly 1, whether or not the length was known beforehand.
+        const auto finishBlock = [&]
+        {
+            engine.endBlock (readings);
+            addBlock (record, readings, (double) (position - inBlock) / sampleRate, truePeakThreshold, previousHighest);
+            inBlock = 0;
             engine.beginBlock();
+        };
 
-            for (juce::int64 done = 0; done < blockSamples;)
+        engine.beginBlock();
+        for (;;)
+        {
+            const auto blockLeft = inBlock == blockLength ? blockLength : blockLength - (inBlock - gathered);
+            const auto pieceLength = (int) std::min<juce::int64> (blockLeft, readChunk);
+            const float* data[2] = {};
+            int n = 0;
+            const auto next = opened.readNext (pieceLength - gathered, data, 2, n);
+
+            if (next == OpenedAudioFile::Next::failed)
             {
-                const auto n = (int) std::min<juce::int64> (blockSamples - done, bufferLength);
-                std::fill (left.begin(), left.begin() + n, 0.0f);
-                std::fill (right.begin(), right.begin() + n, 0.0f);
+                if (inBlock == blockLength)
+                    finishBlock();
+                record.errorText = stoppedPartWay;
+                return record;
+            }
+            if (next == OpenedAudioFile::Next::end)
+                break;
 
-                if (! reader->read (readInto, channels, position + done, n) || opened.isCut())
+            if (inBlock == blockLength)
+            {
+                finishBlock();
+                if (progress && ! progress (fractionAt (position)))
                 {
-                    record.errorText = stoppedPartWay;
+                    record.errorText = cancelled;
                     return record;
                 }
-
-                // Two channels: the mono sum (left + right) * 0.5 is formed and measured alongside.
-                if (channels == 2)
-                    MeterEngine::processWithMonoSum (engine, monoEngine, engineChannels, n);
-                else
-                    engine.process (engineChannels, n);
-
-                record.accumulateImage (engineChannels, n, channels, midEnergy, sideEnergy);
-                done += n;
             }
 
-            engine.endBlock (readings);
-
-            const auto blockStart = (double) position / sampleRate;
-            record.momentaryHistory.add (readings.momentaryLufs);
-            record.shortTermHistory.add (readings.shortTermLufs);
-            record.samplePeakLeftHistory.add (readings.blockPeakLeftDbfs);
-            record.samplePeakRightHistory.add (record.isMono ? readings.blockPeakLeftDbfs : readings.blockPeakRightDbfs);
-
-            if (record.isMono || ! readings.correlationIsValid)
+            if (gathered == 0 && n == pieceLength)
             {
-                record.correlationHistory.add (1.0f);
+                measurePiece (data, n);
             }
             else
             {
-                record.correlationHistory.add (readings.correlation);
-                if (readings.correlation < 0.0f)
-                    record.negativeCorrelationSeconds += 0.1;
+                std::copy_n (data[0], n, gatheredLeft.begin() + gathered);
+                std::copy_n (data[1], n, gatheredRight.begin() + gathered);
+                gathered += n;
+                if (gathered == pieceLength)
+                {
+                    const float* piece[2] = { gatheredLeft.data(), gatheredRight.data() };
+                    measurePiece (piece, gathered);
+                    gathered = 0;
+                }
             }
-
-            const auto highest = (double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp);
-            if (highest > previousHighest + 1e-6 && highest > truePeakThreshold)
-                record.truePeakOvers.add ({ blockStart, highest });
-            previousHighest = std::max (previousHighest, highest);
-
-            position += blockSamples;
-
-            const auto fraction = position == length ? 1.0
-                                                     : openedAt + (1.0 - openedAt) * (double) position / (double) length;
-            if (progress && ! progress (fraction))
-            {
-                record.errorText = cancelled;
-                return record;
-            }
+            inBlock += n;
+            position += n;
         }
 
-        engine.computeGatedReadings (readings);
-        record.integratedLufs = readings.integratedLufs;
-        record.loudnessRangeLu = readings.rangeLu;
-        record.hasLoudnessRange = readings.rangeIsValid;
-        record.rangeLowLufs = readings.rangeLowLufs;
-        record.rangeHighLufs = readings.rangeHighLufs;
-        record.truePeakLeftDbtp = readings.truePeakLeftDbtp;
-        record.truePeakRightDbtp = record.isMono ? readings.truePeakLeftDbtp : readings.truePeakRightDbtp;
-        record.samplePeakMaxDbfs = std::max (meterrules::largestLevel (record.samplePeakLeftHistory),
-                                             meterrules::largestLevel (record.samplePeakRightHistory));
-
-        if (channels == 2)
+        if (gathered > 0)
         {
-            monoEngine.computeGatedReadings (monoReadings);
-            const double stereoLoudness = readings.integratedLufs, monoLoudness = monoReadings.integratedLufs;
-            if (stereoLoudness > FileMeasurement::missingBelow && monoLoudness > FileMeasurement::missingBelow)
-                record.monoLossLu = std::max (0.0, stereoLoudness - (monoLoudness + 3.01));
+            const float* piece[2] = { gatheredLeft.data(), gatheredRight.data() };
+            measurePiece (piece, gathered);
         }
 
-        record.sideToMidRatio = midEnergy > 0.0 ? std::sqrt (sideEnergy / midEnergy) : 0.0;
+        if (position == 0)   // the decoding found no audio at all
+        {
+            auto empty = recordFor (path);
+            empty.sampleRate = sampleRate;
+            empty.errorText = noAudio;
+            return empty;
+        }
+
+        setLength (position);
+        finishBlock();
+        if (progress && ! progress (1.0))
+        {
+            record.errorText = cancelled;
+            return record;
+        }
+
+        addFileFigures (record, engine, monoEngine, readings, midEnergy, sideEnergy);
         record.measured = true;
         return record;
     }

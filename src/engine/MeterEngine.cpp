@@ -6,6 +6,7 @@
 #include <cmath>
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
@@ -194,6 +195,8 @@ MeterEngine::MeterEngine()
 {
     for (auto& w : widened)
         w.assign ((size_t) (history + chunkSize), 0.0);
+    for (auto& w : single)
+        w.assign ((size_t) (history + chunkSize), 0.0f);
 }
 
 void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
@@ -220,6 +223,8 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
 
     for (auto& w : widened)
         std::fill (w.begin(), w.end(), 0.0);
+    for (auto& w : single)
+        std::fill (w.begin(), w.end(), 0.0f);
     truePeakHighest.fill (0.0);
     blockPeak.fill (0.0);
 
@@ -325,8 +330,31 @@ namespace
     };
     constexpr ReversedTaps reversed;
 
-    void widenPortable (const float* in, double* out, int n, double& peak) noexcept
+    // No output of the interpolator exceeds this many times the largest of the 12 inputs it is made
+    // from: the largest sum of one phase's absolute taps, with room for the rounding of the sums.
+    constexpr double interpolatorGain = []
     {
+        double largest = 0.0;
+        for (const auto& phase : interpolator)
+        {
+            double sum = 0.0;
+            for (auto tap : phase)
+                sum += tap < 0.0 ? -tap : tap;
+            largest = sum > largest ? sum : largest;
+        }
+        return largest * (1.0 + 1.0e-9);
+    }();
+
+    // Outputs are interpolated in stretches of this many; a stretch whose inputs are too quiet to
+    // raise the highest true peak so far is passed over. A multiple of four, so the kernels group
+    // the outputs as they would without the stretches, and the result is the same to the last bit.
+    constexpr int peakStretch = 64;
+
+    // Widens n samples to double, raising `peak` to their largest magnitude; true when they are all
+    // zero (digital silence).
+    bool widenPortable (const float* in, double* out, int n, double& peak) noexcept
+    {
+        bool silent = true;
         for (int i = 0; i < n; ++i)
         {
             const double v = in[i];
@@ -334,7 +362,22 @@ namespace
             const auto a = std::abs (v);
             if (a > peak)
                 peak = a;
+            silent = silent && v == 0.0;
         }
+        return silent;
+    }
+
+    // The half-sum of two channels in single precision, as a file summed to mono would hold it, widened;
+    // true when it is all zero.
+    bool halfSumPortable (const float* l, const float* r, double* out, int n) noexcept
+    {
+        bool silent = true;
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = (double) ((l[i] + r[i]) * 0.5f);
+            silent = silent && out[i] == 0.0;
+        }
+        return silent;
     }
 
     void kWeightPortable (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
@@ -377,6 +420,19 @@ namespace
         return highest;
     }
 
+    // The largest magnitude among n samples (NaN passed over, as the peaks pass it over).
+    double largestMagnitudePortable (const double* x, int n) noexcept
+    {
+        double largest = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = std::abs (x[i]);
+            if (a > largest)
+                largest = a;
+        }
+        return largest;
+    }
+
     void correlatePortable (const double* l, const double* r, int n, double a,
                             double& lr, double& ll, double& rr) noexcept
     {
@@ -393,23 +449,46 @@ namespace
  #define TONNIKA_AVX2_KERNELS 1
  #define TONNIKA_AVX2 __attribute__ ((target ("avx2,fma")))
 
-    TONNIKA_AVX2 void widenAvx2 (const float* in, double* out, int n, double& peak) noexcept
+    TONNIKA_AVX2 bool widenAvx2 (const float* in, double* out, int n, double& peak) noexcept
     {
+        // Two running maxima, so that the comparisons need not wait on one another. Any bit of a
+        // magnitude (a NaN's too) shows the samples are not silence.
         const auto signMask = _mm256_set1_pd (-0.0);
-        auto highest = _mm256_set1_pd (peak);
+        auto highest = _mm256_set1_pd (peak), other = highest, bits = _mm256_setzero_pd();
         int i = 0;
-        for (; i + 4 <= n; i += 4)
+        for (; i + 8 <= n; i += 8)
         {
-            const auto v = _mm256_cvtps_pd (_mm_loadu_ps (in + i));
+            const auto v = _mm256_cvtps_pd (_mm_loadu_ps (in + i)), w = _mm256_cvtps_pd (_mm_loadu_ps (in + i + 4));
             _mm256_storeu_pd (out + i, v);
-            highest = _mm256_max_pd (_mm256_andnot_pd (signMask, v), highest);   // a NaN leaves the peak alone
+            _mm256_storeu_pd (out + i + 4, w);
+            const auto a = _mm256_andnot_pd (signMask, v), b = _mm256_andnot_pd (signMask, w);
+            highest = _mm256_max_pd (a, highest);   // a NaN leaves the peak alone
+            other = _mm256_max_pd (b, other);
+            bits = _mm256_or_pd (bits, _mm256_or_pd (a, b));
         }
         alignas (32) double lanes[4];
-        _mm256_store_pd (lanes, highest);
+        _mm256_store_pd (lanes, _mm256_max_pd (highest, other));
         for (auto v : lanes)
             if (v > peak)
                 peak = v;
-        widenPortable (in + i, out + i, n - i, peak);
+        const auto silent = _mm256_testz_si256 (_mm256_castpd_si256 (bits), _mm256_castpd_si256 (bits)) != 0;
+        return widenPortable (in + i, out + i, n - i, peak) && silent;
+    }
+
+    TONNIKA_AVX2 bool halfSumAvx2 (const float* l, const float* r, double* out, int n) noexcept
+    {
+        const auto half = _mm256_set1_ps (0.5f), signMask = _mm256_set1_ps (-0.0f);
+        auto bits = _mm256_setzero_ps();
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto sum = _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (l + i), _mm256_loadu_ps (r + i)), half);
+            _mm256_storeu_pd (out + i, _mm256_cvtps_pd (_mm256_castps256_ps128 (sum)));
+            _mm256_storeu_pd (out + i + 4, _mm256_cvtps_pd (_mm256_extractf128_ps (sum, 1)));
+            bits = _mm256_or_ps (bits, _mm256_andnot_ps (signMask, sum));
+        }
+        const auto silent = _mm256_testz_si256 (_mm256_castps_si256 (bits), _mm256_castps_si256 (bits)) != 0;
+        return halfSumPortable (l + i, r + i, out + i, n - i) && silent;
     }
 
     TONNIKA_AVX2 void kWeightAvx2 (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
@@ -473,6 +552,87 @@ namespace
         }
     }
 
+    // A lane whose input is digital silence for the whole piece. Its filters decay into the
+    // subnormal numbers, where the processor slows to a crawl, and settle there: the shelf on an
+    // output that repeats for ever, the high-pass a while later. This follows the same steps as
+    // kWeightAvx2 one lane at a time, to the last bit, but passes over what cannot change: once the
+    // shelf repeats, the high-pass sees a constant input and runs alone; once both repeat and the
+    // energy no longer grows, the rest of the piece leaves everything as it is.
+    struct SilentLane
+    {
+        const MeterEngine::Biquad& s;
+        const MeterEngine::Biquad& h;
+        double x1, x2, y1, y2, u1, u2, z1, z2, energy;
+
+        TONNIKA_AVX2 static double fma (double a, double b, double c) noexcept
+        {
+            return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
+        }
+        TONNIKA_AVX2 static double fnma (double a, double b, double c) noexcept
+        {
+            return _mm_cvtsd_f64 (_mm_fnmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
+        }
+        static bool same (double a, double b) noexcept { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+
+        TONNIKA_AVX2 double shelfOutput() const noexcept
+        {
+            const auto y = fma (s.b2, x2, fma (s.b1, x1, s.b0 * 0.0));
+            return fnma (s.a1, y1, fnma (s.a2, y2, y));
+        }
+        TONNIKA_AVX2 double highPassFeed (double y) const noexcept { return fma (h.b2, u2, fma (h.b1, u1, h.b0 * y)); }
+        TONNIKA_AVX2 double highPassOutput (double feed) const noexcept { return fnma (h.a1, z1, fnma (h.a2, z2, feed)); }
+
+        TONNIKA_AVX2 void step() noexcept
+        {
+            const auto y = shelfOutput();
+            x2 = x1; x1 = 0.0; y2 = y1; y1 = y;
+            const auto z = highPassOutput (highPassFeed (y));
+            u2 = u1; u1 = y; z2 = z1; z1 = z;
+            energy = fma (z, z, energy);
+        }
+
+        TONNIKA_AVX2 void run (int n) noexcept
+        {
+            for (int i = 0; i < n;)
+            {
+                // The shelf's output repeats: it feeds the high-pass the same value from now on.
+                if (same (x1, 0.0) && same (x2, 0.0) && same (y2, y1) && same (u1, y1) && same (u2, y1)
+                    && same (shelfOutput(), y1))
+                {
+                    const auto feed = highPassFeed (y1);
+                    const auto z = highPassOutput (feed);
+                    if (same (z2, z1) && same (z, z1) && same (fma (z, z, energy), energy))
+                        return;   // nothing changes any more
+
+                    // Quick while every value stays clear of the subnormal range.
+                    if (same (feed, 0.0))
+                        for (; i < n && std::abs (z1) > 1.0e-150 && std::abs (z2) > 1.0e-150; ++i)
+                        {
+                            const auto next = highPassOutput (feed);
+                            z2 = z1; z1 = next;
+                            energy = fma (next, next, energy);
+                        }
+                    if (i == n)
+                        return;
+                }
+                step();
+                ++i;
+            }
+        }
+    };
+
+    TONNIKA_AVX2 void kWeightSilentAvx2 (const MeterEngine::Biquad& s, const MeterEngine::Biquad& h,
+                                         const FilterLane& lane, int n) noexcept
+    {
+        SilentLane l { s, h, lane.shelfState[0], lane.shelfState[1], lane.shelfState[2], lane.shelfState[3],
+                       lane.highPassState[0], lane.highPassState[1], lane.highPassState[2], lane.highPassState[3],
+                       *lane.energy };
+        l.run (n);
+        lane.shelfState[0] = l.x1; lane.shelfState[1] = l.x2; lane.shelfState[2] = l.y1; lane.shelfState[3] = l.y2;
+        lane.highPassState[0] = l.u1; lane.highPassState[1] = l.u2; lane.highPassState[2] = l.z1; lane.highPassState[3] = l.z2;
+        *lane.energy = l.energy;
+    }
+
     // Four consecutive outputs of each phase at a time; each phase's sum is split in two halves
     // so that the additions do not all wait on one another.
     TONNIKA_AVX2 double truePeakAvx2 (const double* x, int n, double highest) noexcept
@@ -507,6 +667,134 @@ namespace
             if (v > highest)
                 highest = v;
         return truePeakPortable (x + i, n - i, highest);
+    }
+
+    TONNIKA_AVX2 double largestMagnitudeAvx2 (const double* x, int n) noexcept
+    {
+        const auto signMask = _mm256_set1_pd (-0.0);
+        auto top = _mm256_setzero_pd(), other = top;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            top = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i)), top);
+            other = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i + 4)), other);
+        }
+        if (i + 4 <= n)
+        {
+            top = _mm256_max_pd (_mm256_andnot_pd (signMask, _mm256_loadu_pd (x + i)), top);
+            i += 4;
+        }
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, _mm256_max_pd (top, other));
+        auto largest = largestMagnitudePortable (x + i, n - i);
+        for (auto v : lanes)
+            if (v > largest)
+                largest = v;
+        return largest;
+    }
+
+    // The interpolator's outputs in single precision, eight consecutive ones at a time, as a first look:
+    // the largest magnitude of each of the eight over the four phases. The last two phases are the
+    // first two backwards, so with x folded about the middle of the twelve (s = x[j] + x[11 - j],
+    // d = x[j] - x[11 - j]) a pair's outputs are (S + D) / 2 and (S - D) / 2, S and D sums of six over
+    // the folds with the sums and differences of mirrored taps, and the larger magnitude of the two
+    // is (|S| + |D|) / 2. The taps are multiples of 2^-16, so they and their sums and differences are
+    // exact in single precision; the inputs came in single precision.
+    struct FoldedTaps
+    {
+        float sum[2][6], difference[2][6];
+
+        constexpr FoldedTaps() : sum(), difference()
+        {
+            for (int p = 0; p < 2; ++p)
+                for (int j = 0; j < 6; ++j)
+                {
+                    sum[p][j] = (float) (reversed.taps[p][j] + reversed.taps[p][11 - j]);
+                    difference[p][j] = (float) (reversed.taps[p][j] - reversed.taps[p][11 - j]);
+                }
+        }
+    };
+    constexpr FoldedTaps folded;
+
+    TONNIKA_AVX2 __m256 truePeakLookAvx2 (const float* x) noexcept
+    {
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        __m256 S[2], D[2];
+        for (int p = 0; p < 2; ++p)
+            S[p] = D[p] = _mm256_setzero_ps();
+        for (int j = 0; j < 6; ++j)
+        {
+            const auto front = _mm256_loadu_ps (x + j), back = _mm256_loadu_ps (x + 11 - j);
+            const auto sum = _mm256_add_ps (front, back), difference = _mm256_sub_ps (front, back);
+            for (int p = 0; p < 2; ++p)
+            {
+                S[p] = _mm256_fmadd_ps (_mm256_set1_ps (folded.sum[p][j]), sum, S[p]);
+                D[p] = _mm256_fmadd_ps (_mm256_set1_ps (folded.difference[p][j]), difference, D[p]);
+            }
+        }
+        const auto larger = [&] (int p) TONNIKA_AVX2
+        {
+            return _mm256_add_ps (_mm256_andnot_ps (signMask, S[p]), _mm256_andnot_ps (signMask, D[p]));
+        };
+        return _mm256_mul_ps (_mm256_max_ps (larger (0), larger (1)), _mm256_set1_ps (0.5f));
+    }
+
+    // truePeakAvx2 over a stretch whose inputs are at most `largest` in magnitude, taking the first look
+    // in single precision: eight outputs whose look stays clearly below the highest peak so far are not
+    // worked out again. The look differs from the double-precision outputs by less than 12 roundings
+    // of 2^-24 on sums of at most interpolatorGain times the largest input, well inside the margin; the
+    // others are worked out as truePeakAvx2 would, so the result is the same to the last bit.
+    TONNIKA_AVX2 double truePeakLookingFirstAvx2 (const double* x, const float* look, int n, double highest,
+                                                  double largest) noexcept
+    {
+        const auto margin = 1.0e-5 * interpolatorGain * largest;
+
+        // Eight outputs are passed over when every one's look is at most the highest less the margin
+        // (rounded down to single precision). A NaN sample makes a NaN look, which compares false
+        // and has its outputs worked out.
+        const auto limitFor = [margin] (double peak)
+        {
+            auto below = (float) (peak - margin);
+            if ((double) below > peak - margin)
+                below = std::nextafter (below, -std::numeric_limits<float>::infinity());
+            return below;
+        };
+        auto limit = _mm256_set1_ps (limitFor (highest));
+
+        // Before the look, the plainer bound for the eight outputs alone: their 19 inputs times the
+        // gain (in single precision, rounded down, so never above what the double sum could reach).
+        const auto inputLimitFor = [] (double peak)
+        {
+            auto below = (float) (peak / interpolatorGain * (1.0 - 1.0e-6));
+            if ((double) below * interpolatorGain > peak)
+                below = std::nextafter (below, -std::numeric_limits<float>::infinity());
+            return below;
+        };
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        auto inputLimit = _mm256_set1_ps (inputLimitFor (highest));
+
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto inputs = _mm256_max_ps (_mm256_max_ps (_mm256_andnot_ps (signMask, _mm256_loadu_ps (look + i)),
+                                                               _mm256_andnot_ps (signMask, _mm256_loadu_ps (look + i + 8))),
+                                               _mm256_andnot_ps (signMask, _mm256_loadu_ps (look + i + 11)));
+            if (_mm256_movemask_ps (_mm256_cmp_ps (inputs, inputLimit, _CMP_LE_OQ)) == 0xff)
+                continue;
+
+            const auto clear = _mm256_cmp_ps (truePeakLookAvx2 (look + i), limit, _CMP_LE_OQ);
+            if (_mm256_movemask_ps (clear) != 0xff)
+            {
+                const auto before = highest;
+                highest = truePeakAvx2 (x + i, 8, highest);
+                if (highest != before)
+                {
+                    limit = _mm256_set1_ps (limitFor (highest));
+                    inputLimit = _mm256_set1_ps (inputLimitFor (highest));
+                }
+            }
+        }
+        return truePeakAvx2 (x + i, n - i, highest);
     }
 
     // The averages as avg = avg * k + a * product with k = 1 - a, four samples per step:
@@ -573,45 +861,83 @@ void MeterEngine::useVectorKernels (bool shouldUse) noexcept
     vectorKernelsOn().store (shouldUse && vectorKernelsAvailable());
 }
 
+namespace
+{
+    std::atomic<bool>& shortcutsOn()
+    {
+        static std::atomic<bool> on { true };
+        return on;
+    }
+}
+
+void MeterEngine::useShortcuts (bool shouldUse) noexcept
+{
+    shortcutsOn().store (shouldUse);
+}
+
 void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const float* const* channelData,
                                   int offset, int n) noexcept
 {
+    const bool shortcuts = shortcutsOn().load (std::memory_order_relaxed);
 #if TONNIKA_AVX2_KERNELS
     const bool vector = vectorKernelsOn().load (std::memory_order_relaxed);
     const auto widen = vector ? widenAvx2 : widenPortable;
+    const auto halfSum = vector ? halfSumAvx2 : halfSumPortable;
     const auto kWeight = vector ? kWeightAvx2 : kWeightPortable;
     const auto truePeak = vector ? truePeakAvx2 : truePeakPortable;
     const auto correlate = vector ? correlateAvx2 : correlatePortable;
+    const auto largestMagnitude = vector ? largestMagnitudeAvx2 : largestMagnitudePortable;
 #else
     const auto widen = widenPortable;
+    const auto halfSum = halfSumPortable;
     const auto kWeight = kWeightPortable;
     const auto truePeak = truePeakPortable;
     const auto correlate = correlatePortable;
+    const auto largestMagnitude = largestMagnitudePortable;
 #endif
 
     FilterLane lanes[3];
+    bool silent[3] {};
     int numLanes = 0;
     for (int c = 0; c < e.numChannels; ++c)
     {
         double* in = e.widened[(size_t) c].data() + history;
-        widen (channelData[c] + offset, in, n, e.blockPeak[(size_t) c]);
+        silent[numLanes] = widen (channelData[c] + offset, in, n, e.blockPeak[(size_t) c]);
+        if (! e.loudnessOnly)
+            std::memcpy (e.single[(size_t) c].data() + history, channelData[c] + offset, sizeof (float) * (size_t) n);
         lanes[numLanes++] = { in, e.shelfState[(size_t) c].data(), e.highPassState[(size_t) c].data(),
                               &e.channelEnergy[(size_t) c] };
     }
 
     if (monoSum != nullptr)
     {
-        // The half-sum in single precision, as a file summed to mono would hold it.
-        const float* l = channelData[0] + offset;
-        const float* r = channelData[e.numChannels == 2 ? 1 : 0] + offset;
         double* in = monoSum->widened[0].data() + history;
-        for (int i = 0; i < n; ++i)
-            in[i] = (double) ((l[i] + r[i]) * 0.5f);
+        silent[numLanes] = halfSum (channelData[0] + offset, channelData[e.numChannels == 2 ? 1 : 0] + offset, in, n);
         lanes[numLanes++] = { in, monoSum->shelfState[0].data(), monoSum->highPassState[0].data(),
                               &monoSum->channelEnergy[0] };
     }
 
-    kWeight (e.shelf, e.highPass, lanes, numLanes, n);
+#if TONNIKA_AVX2_KERNELS
+    if (vector && shortcuts)
+    {
+        // Lanes of digital silence go their own way (see SilentLane); the others together.
+        FilterLane sounding[3];
+        int numSounding = 0;
+        for (int l = 0; l < numLanes; ++l)
+        {
+            if (silent[l])
+                kWeightSilentAvx2 (e.shelf, e.highPass, lanes[l], n);
+            else
+                sounding[numSounding++] = lanes[l];
+        }
+        if (numSounding > 0)
+            kWeight (e.shelf, e.highPass, sounding, numSounding, n);
+    }
+    else
+#endif
+    {
+        kWeight (e.shelf, e.highPass, lanes, numLanes, n);
+    }
 
     if (e.loudnessOnly)
         return;
@@ -623,8 +949,31 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
     for (int c = 0; c < e.numChannels; ++c)
     {
         auto* w = e.widened[(size_t) c].data();
-        e.truePeakHighest[(size_t) c] = truePeak (w, n, e.truePeakHighest[(size_t) c]);
+        auto* look = e.single[(size_t) c].data();
+        auto highest = e.truePeakHighest[(size_t) c];
+        for (int start = 0; start < n; start += peakStretch)
+        {
+            const auto count = std::min (peakStretch, n - start);
+            if (! shortcuts)
+            {
+                highest = truePeak (w + start, count, highest);
+                continue;
+            }
+            const auto largest = largestMagnitude (w + start, count + history);
+            if (largest * interpolatorGain <= highest)
+                continue;
+#if TONNIKA_AVX2_KERNELS
+            if (vector)
+            {
+                highest = truePeakLookingFirstAvx2 (w + start, look + start, count, highest, largest);
+                continue;
+            }
+#endif
+            highest = truePeak (w + start, count, highest);
+        }
+        e.truePeakHighest[(size_t) c] = highest;
         std::memmove (w, w + n, sizeof (double) * history);
+        std::memmove (look, look + n, sizeof (float) * history);
     }
 }
 

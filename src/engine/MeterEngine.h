@@ -84,6 +84,11 @@ public:
     static bool vectorKernelsAvailable() noexcept;
     static void useVectorKernels (bool shouldUse) noexcept;
 
+    // The engine passes over work whose outcome is known: true-peak stretches too quiet to raise the
+    // highest peak so far, and the filters' decay in digital silence once it no longer changes
+    // anything. The readings are the same to the last bit either way; tests switch it off to show it.
+    static void useShortcuts (bool shouldUse) noexcept;
+
 private:
     static constexpr int tpTaps = 12;
     static constexpr int history = tpTaps - 1;   // input samples the interpolator looks back
@@ -115,6 +120,8 @@ private:
     // Each channel's input widened to double, behind the last `history` samples of the previous piece:
     // the true-peak interpolator's ring, laid out so the kernels read it straight.
     std::array<std::vector<double>, 2> widened;
+    // The same samples as they came, in single precision, for a quick first look at the true peak.
+    std::array<std::vector<float>, 2> single;
     std::array<double, 2> truePeakHighest {};
     std::array<double, 2> blockPeak {};
 

@@ -1,6 +1,7 @@
 #include "engine/OpenedAudioFile.h"
 
 #include "engine/FfmpegAudioFormat.h"
+#include "engine/FfmpegAudioFormatReader.h"
 #include "engine/WatchedFileInputStream.h"
 
 OpenedAudioFile::OpenedAudioFile (OpenedAudioFile&&) noexcept = default;
@@ -8,7 +9,7 @@ OpenedAudioFile& OpenedAudioFile::operator= (OpenedAudioFile&&) noexcept = defau
 OpenedAudioFile::~OpenedAudioFile() = default;
 
 OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormatManager& formatManager,
-                                       const Observer& observer)
+                                       const Observer& observer, Reading reading)
 {
     OpenedAudioFile opened;
     if (! file.existsAsFile())
@@ -33,9 +34,15 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
             return opened;
 
         auto* raw = stream.get();
-        auto* ffmpeg = dynamic_cast<FfmpegAudioFormat*> (format);
-        auto* reader = ffmpeg != nullptr && observer ? ffmpeg->createReaderFor (stream.release(), true, watch)
-                                                     : format->createReaderFor (stream.release(), true);
+        FfmpegAudioFormatReader* ffmpegReader = nullptr;
+        juce::AudioFormatReader* reader = nullptr;
+        if (auto* ffmpeg = dynamic_cast<FfmpegAudioFormat*> (format))
+            reader = ffmpegReader = ffmpeg->createReaderFor (stream.release(), true, observer ? watch : Observer(),
+                                                            reading == Reading::frontToBack
+                                                                ? FfmpegAudioFormatReader::Reading::frontToBack
+                                                                : FfmpegAudioFormatReader::Reading::anywhere);
+        else
+            reader = format->createReaderFor (stream.release(), true);
         if (opened.abandoned)
         {
             delete reader;
@@ -44,6 +51,8 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
         if (reader != nullptr)
         {
             opened.reader.reset (reader);
+            if (reading == Reading::frontToBack)
+                opened.onePass = ffmpegReader;
             if (reader->input == raw)
             {
                 opened.stream = raw;
@@ -63,6 +72,7 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
 std::unique_ptr<juce::AudioFormatReader> OpenedAudioFile::releaseReader() noexcept
 {
     stream = nullptr;
+    onePass = nullptr;
     check = CutCheck::none;
     return std::move (reader);
 }
@@ -84,4 +94,58 @@ bool OpenedAudioFile::isCut() const noexcept
         case CutCheck::none:         break;
     }
     return false;
+}
+
+OpenedAudioFile::Next OpenedAudioFile::readNext (int maxSamples, const float** channels, int numChannels,
+                                                 int& numSamples)
+{
+    numSamples = 0;
+    if (reader == nullptr || failed)
+        return Next::failed;
+
+    const auto fileChannels = (int) reader->numChannels;
+    const auto handOut = [&] (const float* const* from)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch] = from[ch < fileChannels ? ch : 0];
+    };
+
+    if (onePass != nullptr)
+    {
+        const float* const* decoded = nullptr;
+        switch (onePass->readNext (maxSamples, decoded, numSamples))
+        {
+            case FfmpegAudioFormatReader::Next::samples:
+                handOut (decoded);
+                return Next::samples;
+            case FfmpegAudioFormatReader::Next::end:
+                return Next::end;
+            case FfmpegAudioFormatReader::Next::failed:
+                break;
+        }
+        failed = true;
+        return Next::failed;
+    }
+
+    // The framework's readers know their length from the header.
+    const auto n = (int) juce::jmin ((juce::int64) maxSamples, reader->lengthInSamples - position);
+    if (n <= 0)
+        return Next::end;
+
+    const auto wanted = juce::jmin (numChannels, fileChannels);
+    buffer.setSize (wanted, n, false, false, true);
+    if (! reader->read (buffer.getArrayOfWritePointers(), wanted, position, n) || isCut())
+    {
+        failed = true;
+        return Next::failed;
+    }
+    handOut (buffer.getArrayOfReadPointers());
+    numSamples = n;
+    position += n;
+    return Next::samples;
+}
+
+bool OpenedAudioFile::isLengthExact() const noexcept
+{
+    return onePass == nullptr || onePass->isLengthExact();
 }

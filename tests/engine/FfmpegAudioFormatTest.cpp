@@ -23,17 +23,23 @@ namespace
         const char* file;
         const char* ffmpegArgs;
         bool lossless;
+        bool statesLength;   // the container states the exact length: the source's is expected
     };
 
     const Encoding encodings[] = {
-        { "Wma", "wma.wma", "-c:a wmav2 -b:a 128k", false },
+        // Windows Media states no exact length, nor do MP3s as the ffmpeg command writes them (their
+        // header's padding is not the encoder's): their length is what FFmpeg's decoding gives.
+        { "Wma", "wma.wma", "-c:a wmav2 -b:a 128k", false, false },
         // Without noise substitution: its noise comes from the decoder's random generator, which a
         // seek does not rewind, so noise-filled bands would differ between two reads of one place.
-        { "Aac", "aac.m4a", "-c:a aac -b:a 192k -aac_pns 0", false },
-        { "Alac", "alac.m4a", "-c:a alac", true },
-        { "Opus", "opus.opus", "-c:a libopus -b:a 128k", false },
-        { "WavPack", "wavpack.wv", "-c:a wavpack", true },
-        { "Mp3", "mp3.mp3", "-c:a libmp3lame -q:a 2", false },
+        // The movie timescale at the sample rate, so that the edit list can state the exact length
+        // (the default, milliseconds, rounds it; see AacEndsWhereItsEditListEnds).
+        { "Aac", "aac.m4a", "-c:a aac -b:a 192k -aac_pns 0 -movie_timescale 48000", false, true },
+        { "Alac", "alac.m4a", "-c:a alac", true, true },
+        { "Opus", "opus.opus", "-c:a libopus -b:a 128k", false, true },
+        { "WavPack", "wavpack.wv", "-c:a wavpack", true, true },
+        { "Mp3", "mp3.mp3", "-c:a libmp3lame -q:a 2", false, false },
+        { "Vorbis", "vorbis.ogg", "-c:a libvorbis -q:a 5", false, true },
     };
 
     juce::String quoted (const juce::File& f) { return "'" + f.getFullPathName() + "'"; }
@@ -150,9 +156,15 @@ TEST_P (FfmpegEncodingTest, ReadsExactlyWhatFfmpegDecodes)
     EXPECT_EQ (reader->sampleRate, rate);
     ASSERT_EQ (reader->numChannels, 2u);
 
+    // The length against the source where the container states it, not against the ffmpeg command,
+    // which decodes an MP4's last AAC frame whole.
     const auto reference = decodeWithFfmpeg (file, 2, *folder);
     ASSERT_FALSE (reference.empty());
-    EXPECT_EQ (reader->lengthInSamples, (juce::int64) reference[0].size());
+    if (GetParam().statesLength)
+        EXPECT_EQ (reader->lengthInSamples, (juce::int64) source[0].size());
+    else
+        EXPECT_EQ (reader->lengthInSamples, (juce::int64) reference[0].size());
+    ASSERT_LE (reader->lengthInSamples, (juce::int64) reference[0].size());
 
     const auto read = readRange (*reader, 0, reader->lengthInSamples);
     ASSERT_FALSE (read.empty());
@@ -200,9 +212,21 @@ TEST_P (FfmpegEncodingTest, MeasuresLikeTheSource)
     EXPECT_LT (fromSource.integratedLufs, -10.0); // a real figure, not the missing marker
     EXPECT_GT (fromSource.integratedLufs, -30.0);
 
+    // Measured front to back, the length is the one a reader from anywhere counts, and the source's
+    // where the container states it. Otherwise it is the decoder's, within a frame of the source's.
+    auto reader = openWith (manager, folder->getFile (GetParam().file));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (measured.lengthInSamples, reader->lengthInSamples);
+    EXPECT_EQ (measured.durationSeconds, (double) measured.lengthInSamples / rate);
+    if (GetParam().statesLength)
+        EXPECT_EQ (measured.lengthInSamples, fromSource.lengthInSamples);
+    else
+        EXPECT_NEAR ((double) measured.lengthInSamples, (double) fromSource.lengthInSamples, 2048.0);
+    const auto block = (juce::int64) rate / 10;
+    EXPECT_EQ ((juce::int64) measured.momentaryHistory.size(), (measured.lengthInSamples + block - 1) / block);
+
     if (GetParam().lossless)
     {
-        EXPECT_EQ (measured.lengthInSamples, fromSource.lengthInSamples);
         EXPECT_EQ (measured.integratedLufs, fromSource.integratedLufs);
         EXPECT_EQ (measured.truePeakLeftDbtp, fromSource.truePeakLeftDbtp);
         EXPECT_EQ (measured.truePeakRightDbtp, fromSource.truePeakRightDbtp);
@@ -225,7 +249,7 @@ TEST_P (FfmpegEncodingTest, MeasuresLikeTheSource)
 INSTANTIATE_TEST_SUITE_P (Formats, FfmpegEncodingTest, ::testing::ValuesIn (encodings),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOpusInOggAndMp3ComeHere)
+TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOggAndMp3ComeHere)
 {
     const auto aiff = folder->getFile ("framework.aiff"), flac = folder->getFile ("framework.flac");
     ASSERT_TRUE (testaudio::writeAiff (aiff, source, rate));
@@ -238,7 +262,8 @@ TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOpusInOggAndMp3ComeHere
 
     const std::pair<juce::File, const char*> expected[] = {
         { sourceFile, "WAV file" }, { aiff, "AIFF file" },   { flac, "FLAC file" },
-        { vorbis, "Ogg-Vorbis file" }, { mp3, FfmpegAudioFormat::formatName }, { opusInOgg, FfmpegAudioFormat::formatName },
+        { vorbis, FfmpegAudioFormat::formatName }, { mp3, FfmpegAudioFormat::formatName },
+        { opusInOgg, FfmpegAudioFormat::formatName },
     };
     for (auto& [file, formatName] : expected)
     {
@@ -249,8 +274,113 @@ TEST_F (FfmpegFixtures, FrameworkFormatsKeepTheirFilesAndOpusInOggAndMp3ComeHere
 
     // The file dialog's filter comes from the manager: it now offers the new extensions too.
     const auto wildcard = manager.getWildcardForAllFormats();
-    for (auto* ext : { "*.wav", "*.mp3", "*.wma", "*.m4a", "*.opus", "*.wv" })
+    for (auto* ext : { "*.wav", "*.mp3", "*.wma", "*.m4a", "*.opus", "*.wv", "*.ogg" })
         EXPECT_TRUE (wildcard.contains (ext)) << ext;
+
+    // Ogg Vorbis moved from the framework's reader to FFmpeg's without changing the filter: it is the
+    // framework's basic formats' followed by FFmpeg's, as before, to the character.
+    juce::AudioFormatManager basicAndFfmpeg;
+    basicAndFfmpeg.registerBasicFormats();
+    basicAndFfmpeg.registerFormat (new FfmpegAudioFormat(), false);
+    EXPECT_EQ (wildcard, basicAndFfmpeg.getWildcardForAllFormats());
+}
+
+TEST_F (FfmpegFixtures, VorbisKeepsTheLengthTheFrameworksReaderGave)
+{
+    const auto file = folder->getFile ("vorbis.ogg");
+    juce::OggVorbisAudioFormat framework;
+    std::unique_ptr<juce::AudioFormatReader> before (framework.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (before, nullptr);
+    const auto measured = measureFile (file.getFullPathName(), manager, -0.3, {});
+    ASSERT_TRUE (measured.measured) << measured.errorText;
+    EXPECT_EQ (measured.lengthInSamples, before->lengthInSamples);
+    EXPECT_EQ (measured.lengthInSamples, (juce::int64) source[0].size());
+}
+
+TEST_F (FfmpegFixtures, AacEndsWhereItsEditListEnds)
+{
+    // By default the ffmpeg command states an MP4's edit list in milliseconds: 3.000 s of the
+    // source's 3.00027, so the file holds 144000 samples, and it says so.
+    const auto file = folder->getFile ("aac-ms.m4a");
+    ASSERT_TRUE (encode (sourceFile, file, "-c:a aac -b:a 192k"));
+    const auto measured = measureFile (file.getFullPathName(), manager, -0.3, {});
+    ASSERT_TRUE (measured.measured) << measured.errorText;
+    EXPECT_EQ (measured.lengthInSamples, (juce::int64) source[0].size() / 48 * 48);
+    auto reader = openWith (manager, file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, measured.lengthInSamples);
+}
+
+TEST_F (FfmpegFixtures, ChannelLayoutsAndSampleFormatsReadBackExactly)
+{
+    // Lossless deliveries through FFmpeg in one channel and in six (5.1), and with 8-bit, 16-bit and
+    // 64-bit float samples: the exact length and every sample, read from anywhere and measured front
+    // to back, where the measurement is that of the source itself.
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int sourceBits;       // of the WAV the delivery is made from
+        const char* file;
+        const char* ffmpegArgs;
+        bool sameAsSource;    // otherwise FFmpeg's own decoding is the reference (8 bits hold less than 16)
+    };
+    const Case cases[] = {
+        { "mono WavPack", 1, 24, "mono.wv", "-c:a wavpack", true },
+        { "5.1 WavPack", 6, 24, "six.wv", "-c:a wavpack", true },
+        { "5.1 ALAC", 6, 24, "six.m4a", "-c:a alac", true },
+        { "8-bit", 2, 16, "eight.au", "-c:a pcm_s8", false },
+        { "16-bit", 2, 16, "sixteen.au", "-c:a pcm_s16be", true },
+        { "64-bit float", 2, 24, "double.au", "-c:a pcm_f64be", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Channels channels;
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            auto copy = source[(size_t) ch % 2];
+            for (auto& v : copy)
+                v *= 1.0f - 0.1f * (float) ch;   // every channel its own
+            channels.push_back (std::move (copy));
+        }
+        const auto wav = folder->getFile (juce::String (c.file) + ".wav");
+        ASSERT_TRUE (testaudio::writeWav (wav, channels, rate, c.sourceBits));
+        const auto file = folder->getFile (c.file);
+        ASSERT_TRUE (encode (wav, file, c.ffmpegArgs));
+
+        juce::WavAudioFormat wavFormat;
+        std::unique_ptr<juce::AudioFormatReader> wavReader (wavFormat.createReaderFor (wav.createInputStream().release(), true));
+        ASSERT_NE (wavReader, nullptr);
+        const auto expected = c.sameAsSource ? readRange (*wavReader, 0, wavReader->lengthInSamples)
+                                             : decodeWithFfmpeg (file, c.channels, *folder);
+        ASSERT_EQ (expected.size(), (size_t) c.channels);
+
+        auto reader = openWith (manager, file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getFormatName(), FfmpegAudioFormat::formatName);
+        ASSERT_EQ (reader->numChannels, (unsigned int) c.channels);
+        ASSERT_EQ (reader->lengthInSamples, (juce::int64) source[0].size());
+        const auto read = readRange (*reader, 0, reader->lengthInSamples);
+        ASSERT_EQ (read.size(), (size_t) c.channels);
+        EXPECT_EQ (maxDifference (read, expected), 0.0f);
+
+        const auto measured = measureFile (file.getFullPathName(), manager, -0.3, {});
+        ASSERT_TRUE (measured.measured) << measured.errorText;
+        EXPECT_EQ (measured.lengthInSamples, (juce::int64) source[0].size());
+        EXPECT_EQ (measured.isMono, c.channels == 1);
+        EXPECT_EQ (measured.channelsMeasured, std::min (c.channels, 2));
+        if (c.sameAsSource)
+        {
+            const auto fromSource = measureFile (wav.getFullPathName(), manager, -0.3, {});
+            EXPECT_EQ (measured.integratedLufs, fromSource.integratedLufs);
+            EXPECT_EQ (measured.truePeakRightDbtp, fromSource.truePeakRightDbtp);
+            EXPECT_EQ (measured.sideToMidRatio, fromSource.sideToMidRatio);
+            EXPECT_EQ (measured.momentaryHistory, fromSource.momentaryHistory);
+            EXPECT_EQ (measured.correlationHistory, fromSource.correlationHistory);
+        }
+    }
 }
 
 TEST_F (FfmpegFixtures, PlaylistsAndConcatListsAreNotFollowed)
@@ -337,6 +467,8 @@ TEST_F (FfmpegFixtures, DamagedFilesFailTheirReadInsteadOfGivingSilence)
     truncate (faststart, faststartCut, 0.5);
     const std::pair<const char*, juce::File> broken[] = {
         { "aac.m4a", faststartCut },
+        { "vorbis.ogg", folder->getFile ("damaged.ogg") },
+        { "vorbis.ogg", folder->getFile ("cut.ogg") },
         { "wavpack.wv", folder->getFile ("damaged.wv") },
         { "opus.opus", folder->getFile ("damaged.opus") },
         { "wma.wma", folder->getFile ("damaged.wma") },

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -101,4 +105,60 @@ TEST (FileMeasurement, ImageEnergiesAndMaximum)
     mono.accumulateImage (monoData, 4, 1, mid, side);
     EXPECT_EQ (side, 0.0);
     EXPECT_EQ (mono.imageDensity[64 * 256 + 128], 3u);
+}
+
+TEST (FileMeasurement, ImageOfALongBlockCountsEverySampleInItsCell)
+{
+    // Many samples at once take the fast path: every pair must land where it lands alone, the
+    // awkward values included, and the sums must be those of one sample after another.
+    constexpr int count = 1003;
+    std::vector<float> left (count), right (count);
+    juce::Random random (11);
+    const float awkward[] = { 1.0f, -1.0f, 0.0f, -0.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(), -0.004f, 0.99999994f, 1.0e-40f };
+    for (int i = 0; i < count; ++i)
+    {
+        left[(size_t) i] = i % 7 == 3 ? awkward[(size_t) (i / 7) % std::size (awkward)] : random.nextFloat() * 2.2f - 1.1f;
+        right[(size_t) i] = i % 5 == 1 ? awkward[(size_t) (i / 5) % std::size (awkward)] : (i > 600 && i < 700 ? left[(size_t) i] : random.nextFloat() * 2.0f - 1.0f);
+    }
+
+    FileMeasurement whole;
+    const float* data[] = { left.data(), right.data() };
+    double mid = 0.0, side = 0.0;
+    whole.accumulateImage (data, count, 2, mid, side);
+
+    // The sums of the same block with the values that are not numbers replaced, so there is something to compare.
+    auto finiteLeft = left, finiteRight = right;
+    for (auto* channel : { &finiteLeft, &finiteRight })
+        for (auto& v : *channel)
+            if (! std::isfinite (v))
+                v = 0.25f;
+    FileMeasurement finite;
+    const float* finiteData[] = { finiteLeft.data(), finiteRight.data() };
+    double finiteMid = 3.0, finiteSide = 0.5;   // carried on from earlier blocks
+    finite.accumulateImage (finiteData, count, 2, finiteMid, finiteSide);
+
+    std::vector<uint32_t> expected ((size_t) FileMeasurement::imageCells, 0u);
+    uint32_t largest = 0;
+    double midSums[4] = { 3.0 }, sideSums[4] = { 0.5 };
+    for (int i = 0; i < count; ++i)
+    {
+        if (const auto cell = cellOf (left[(size_t) i], right[(size_t) i]))
+        {
+            auto& c = expected[(size_t) (cell->first * FileMeasurement::imageSize + cell->second)];
+            largest = std::max (largest, ++c);
+        }
+        // Sample i in running sum i % 4, the last few in sum 0.
+        const double L = finiteLeft[(size_t) i], R = finiteRight[(size_t) i];
+        const auto k = i < count / 4 * 4 ? i % 4 : 0;
+        midSums[k] += (L + R) * 0.5 * ((L + R) * 0.5);
+        sideSums[k] += (L - R) * 0.5 * ((L - R) * 0.5);
+    }
+    for (int cell = 0; cell < FileMeasurement::imageCells; ++cell)
+        ASSERT_EQ (whole.imageDensity[cell], expected[(size_t) cell]) << "cell " << cell;
+    EXPECT_EQ (whole.imageDensityMax, largest);
+    EXPECT_GT (largest, 1u);
+    EXPECT_TRUE (std::isnan (mid) && std::isnan (side));
+    EXPECT_EQ (finiteMid, (midSums[0] + midSums[1]) + (midSums[2] + midSums[3]));
+    EXPECT_EQ (finiteSide, (sideSums[0] + sideSums[1]) + (sideSums[2] + sideSums[3]));
 }

@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -303,4 +305,90 @@ TEST (Kernels, VectorAndPortableAgreeAndTheMonoSumMatchesItsOwnEngine)
     EXPECT_EQ (a.blockPeakLeftDbfs, b.blockPeakLeftDbfs);
     EXPECT_NEAR (a.correlation, b.correlation, 1e-5);
     EXPECT_NEAR (results[0].mono.integratedLufs, results[1].mono.integratedLufs, 1e-4);
+}
+
+TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
+{
+    // Loud and quiet passages (the true peak passes over the quiet ones), and digital silence long
+    // enough for the filters to decay into subnormal numbers and settle there, in one channel only
+    // and then in both, at two rates.
+    // Also once with a few samples in the right channel that are not numbers: every peak passes over
+    // them, and the channel's loudness is lost from there on.
+    for (const auto& [rate, withNaN] : { std::pair { 44100.0, false }, { 48000.0, false }, { 48000.0, true } })
+    {
+        const auto seconds = [&, rate = rate] (double s) { return (size_t) std::llround (rate * s); };
+        Samples left (seconds (16.0), 0.0f), right (left.size(), 0.0f);
+        juce::Random random (7);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto t = (double) i / rate;
+            const auto loud = t < 1.0 || (t > 5.0 && t < 5.2);
+            const auto level = loud ? 0.9 : (t < 9.0 ? 0.02 : 0.0);
+            left[i] = (float) (level * std::sin (0.05 * (double) i) + (loud ? 0.05 * (random.nextDouble() - 0.5) : 0.0));
+            if (t < 3.0 || (t > 5.0 && t < 8.0))
+                right[i] = (float) (0.3 * std::sin (0.011 * (double) i));
+        }
+        if (withNaN)
+            for (const auto at : { 2.5, 6.01, 7.3 })
+                right[seconds (at)] = std::numeric_limits<float>::quiet_NaN();
+
+        for (bool vector : { false, true })
+        {
+            if (vector && ! MeterEngine::vectorKernelsAvailable())
+                continue;
+            MeterEngine::useVectorKernels (vector);
+
+            std::vector<MeterReadings> perBlock[2];
+            MeterReadings whole[2], mono[2];
+            for (bool shortcuts : { false, true })
+            {
+                MeterEngine::useShortcuts (shortcuts);
+                MeterEngine stereo, monoSum;
+                stereo.prepare (rate, 2);
+                monoSum.prepare (rate, 1, true);
+                const auto block = (size_t) std::llround (rate * 0.1);
+                for (size_t start = 0; start < left.size(); start += block)
+                {
+                    const float* data[2] = { left.data() + start, right.data() + start };
+                    MeterReadings readings;
+                    stereo.beginBlock();
+                    MeterEngine::processWithMonoSum (stereo, monoSum, data, (int) std::min (block, left.size() - start));
+                    stereo.endBlock (readings);
+                    perBlock[shortcuts].push_back (readings);
+                }
+                stereo.computeGatedReadings (whole[shortcuts]);
+                monoSum.computeGatedReadings (mono[shortcuts]);
+            }
+            MeterEngine::useShortcuts (true);
+
+            SCOPED_TRACE (juce::String (rate) + (vector ? " Hz, vector kernels" : " Hz, portable kernels")
+                          + (withNaN ? ", with NaN" : ""));
+            ASSERT_EQ (perBlock[0].size(), perBlock[1].size());
+            const auto bits = [] (float v) { uint32_t b; std::memcpy (&b, &v, sizeof (b)); return b; };
+            for (size_t b = 0; b < perBlock[0].size(); ++b)
+            {
+                const auto& a = perBlock[0][b];
+                const auto& c = perBlock[1][b];
+                ASSERT_EQ (bits (a.momentaryLufs), bits (c.momentaryLufs)) << "block " << b;
+                ASSERT_EQ (bits (a.shortTermLufs), bits (c.shortTermLufs)) << "block " << b;
+                ASSERT_EQ (bits (a.truePeakLeftDbtp), bits (c.truePeakLeftDbtp)) << "block " << b;
+                ASSERT_EQ (bits (a.truePeakRightDbtp), bits (c.truePeakRightDbtp)) << "block " << b;
+                ASSERT_EQ (bits (a.blockPeakLeftDbfs), bits (c.blockPeakLeftDbfs)) << "block " << b;
+                ASSERT_EQ (bits (a.correlation), bits (c.correlation)) << "block " << b;
+            }
+            // Deep in the silence the loudness fell far below anything audible before it became nothing:
+            // the filters went down to the bottom of the number range.
+            float deepest = 0.0f;
+            for (const auto& r : perBlock[1])
+                deepest = std::min (deepest, r.momentaryLufs);
+            if (! withNaN)
+            {
+                EXPECT_LT (deepest, -2000.0f);
+            }
+            EXPECT_EQ (bits (whole[0].integratedLufs), bits (whole[1].integratedLufs));
+            EXPECT_EQ (bits (whole[0].rangeLu), bits (whole[1].rangeLu));
+            EXPECT_EQ (bits (mono[0].integratedLufs), bits (mono[1].integratedLufs));
+        }
+        MeterEngine::useVectorKernels (true);
+    }
 }

@@ -1,5 +1,6 @@
-// Opening a file whose length has to be counted first: it reports how far it has come and stops
-// soon after it is asked to, also from inside the measurement driver.
+// Opening a file to read it from anywhere, when its length has to be counted first: it reports how
+// far it has come and stops soon after it is asked to. The measurement driver reads the same file
+// once, front to back, and stops as soon when asked.
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/OpenedAudioFile.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -72,17 +74,53 @@ TEST_F (SlowOpening, AnAbandonedOpeningGivesNoReaderAndSaysSo)
     EXPECT_FALSE (unreadable.wasAbandoned());
 }
 
-// Asked to stop while the file opens, the driver hears it at its next step and asks nothing more.
-TEST_F (SlowOpening, TheDriverStopsAtItsNextStepWhileOpening)
+namespace
+{
+    // Bytes this process has read through system calls so far.
+    juce::int64 bytesReadSoFar()
+    {
+        const auto io = juce::File ("/proc/self/io").loadFileAsString();
+        return io.fromFirstOccurrenceOf ("rchar:", false, false).trim().getLargeIntValue();
+    }
+}
+
+// The measurement reads the file once: no counting pass first (that reads a Windows Media file
+// whole), so it measures while it decodes and begins at once.
+TEST_F (SlowOpening, TheDriverReadsTheFileOnceAndStartsAtOnce)
+{
+    std::vector<double> seen;
+    const auto before = bytesReadSoFar();
+    const auto record = measureFile (longFile.getFullPathName(), formats, -0.3, [&] (double f) {
+        seen.push_back (f);
+        return true;
+    });
+    const auto read = bytesReadSoFar() - before;
+
+    ASSERT_TRUE (record.measured) << record.errorText;
+    EXPECT_NEAR ((double) record.lengthInSamples / 44100.0, 1200.0, 1.0);
+    std::cout << "read " << read << " bytes of a file of " << longFile.getSize() << std::endl;
+    EXPECT_GT (read, longFile.getSize());
+    EXPECT_LT (read, longFile.getSize() * 5 / 4);
+
+    // The first block already shows as its share of the file, not after half a bar of counting.
+    ASSERT_GE (seen.size(), (size_t) record.momentaryHistory.size());
+    const auto firstBlock = std::find_if (seen.begin(), seen.end(), [] (double f) { return f > 0.0; });
+    ASSERT_NE (firstBlock, seen.end());
+    EXPECT_LT (*firstBlock, 0.001);
+    for (size_t i = 1; i < seen.size(); ++i)
+        ASSERT_GE (seen[i], seen[i - 1]) << i;
+    EXPECT_EQ (seen.back(), 1.0);
+}
+
+// Asked to stop, the driver hears it at its next step and asks nothing more.
+TEST_F (SlowOpening, TheDriverStopsAtItsNextStepWhenAsked)
 {
     std::atomic<bool> stop { false };
     std::atomic<int> calls { 0 }, callsAfterStop { 0 };
-    std::atomic<double> largestSeen { 0.0 };
     FileMeasurement record;
     std::thread worker ([&]
     {
-        record = measureFile (longFile.getFullPathName(), formats, -0.3, [&] (double f) {
-            largestSeen = std::max (largestSeen.load(), f);
+        record = measureFile (longFile.getFullPathName(), formats, -0.3, [&] (double) {
             ++calls;
             if (stop)
                 ++callsAfterStop;
@@ -90,7 +128,6 @@ TEST_F (SlowOpening, TheDriverStopsAtItsNextStepWhileOpening)
         });
     });
 
-    // Well into the opening: the reader has been counting for a while.
     while (calls < 20)
         std::this_thread::yield();
     const auto asked = Clock::now();
@@ -98,27 +135,26 @@ TEST_F (SlowOpening, TheDriverStopsAtItsNextStepWhileOpening)
     worker.join();
     const auto took = std::chrono::duration<double, std::milli> (Clock::now() - asked).count();
 
-    std::cout << "stopped " << took << " ms after being asked, while opening" << std::endl;
+    std::cout << "stopped " << took << " ms after being asked" << std::endl;
     EXPECT_EQ (callsAfterStop, 1);    // the step that heard "stop" was the last
     EXPECT_EQ (record.errorText, "Cancelled.");
     EXPECT_FALSE (record.measured);
-    EXPECT_TRUE (record.momentaryHistory.isEmpty()); // stopped before a single block was read
-    EXPECT_GT (largestSeen.load(), 0.0);              // the bar moved while the file was opened
-    EXPECT_LE (largestSeen.load(), 0.5);              // and the opening stays in the first half
+    EXPECT_LT (record.momentaryHistory.size(), 12000);   // the file was not measured to its end
 }
 
-TEST_F (SlowOpening, MeasuringCarriesOnFromWhereTheOpeningLeftTheProgress)
+TEST_F (SlowOpening, ProgressRisesThroughTheOnePassAndStopsWhereAsked)
 {
     std::vector<double> seen;
     const auto record = measureFile (longFile.getFullPathName(), formats, -0.3, [&] (double f) {
         seen.push_back (f);
-        return f <= 0.5; // stop at the first block measured after the opening
+        return f <= 0.5; // stop at the first block past the middle
     });
     EXPECT_EQ (record.errorText, "Cancelled.");
-    EXPECT_EQ (record.momentaryHistory.size(), 1);
     ASSERT_GE (seen.size(), 2u);
     for (size_t i = 1; i < seen.size(); ++i)
         ASSERT_GE (seen[i], seen[i - 1]) << i;
-    EXPECT_GT (seen[seen.size() - 2], 0.45); // the whole counting pass was shown
     EXPECT_GT (seen.back(), 0.5);
+    EXPECT_LT (seen.back(), 0.5 + 0.001);
+    // The container's estimate of the length is close: half the file is about half its blocks.
+    EXPECT_NEAR (record.momentaryHistory.size(), 6000, 10);
 }
