@@ -173,10 +173,14 @@ TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
     pumpUntil ([&] { return panel.signUpWindow->isActiveWindow(); }, 3000);
     pumpFor (300);
 
-    const auto click = [] (juce::Point<int> at)
+    // Windows of the tests running beside this one share the display: the window is raised above
+    // them right before each click.
+    const auto windowId = juce::String ((juce::uint64) (juce::pointer_sized_uint) panel.signUpWindow->getWindowHandle());
+    const auto click = [&windowId] (juce::Point<int> at)
     {
         juce::ChildProcess xdotool;
-        xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (at.x), juce::String (at.y),
+        xdotool.start (juce::StringArray { "xdotool", "windowraise", windowId,
+                                           "mousemove", juce::String (at.x), juce::String (at.y),
                                            "sleep", "0.2", "click", "1" });
         xdotool.waitForProcessToFinish (5000);
         pumpFor (300);
