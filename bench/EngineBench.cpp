@@ -4,12 +4,17 @@
 //   libebur128 with I, LRA, sample peak and true peak on the same decoded float samples;
 //   ffmpeg -af ebur128=peak=true+sample, single thread.
 // Prints each one's seconds, times real time, and our ratio against the others.
+// With --true-peak precise, ours also find the precise true peak (what tonnika-measure --true-peak precise adds).
 //
-//   engine_bench [--minutes M] [--keep] [FILE]
+// With --loud the generated programme is driven into a soft clipper just under full scale, as a loud
+// master is: nearly every block comes within a dB of the highest true peak.
+//
+//   engine_bench [--minutes M] [--keep] [--loud] [--true-peak precise] [FILE]
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeterEngine.h"
+#include "engine/PreciseTruePeak.h"
 
 #include <ebur128.h>
 
@@ -51,7 +56,9 @@ namespace
     };
 
     // Programme-like material: a few tones under slow swells, decorrelated noise, bursts and pauses.
-    bool writeDynamicWav (const juce::File& file, double rate, double seconds)
+    // `loud`: as a loud master, the swells squeezed to a few dB, the noise dulled a little, and all of
+    // it driven into a soft clipper that tops out at -0.3 dBFS, so that most blocks peak near the top.
+    bool writeDynamicWav (const juce::File& file, double rate, double seconds, bool loud)
     {
         file.deleteFile();
         juce::WavAudioFormat wav;
@@ -68,12 +75,13 @@ namespace
         std::vector<float> left ((size_t) block), right ((size_t) block);
         const float* channels[] = { left.data(), right.data() };
         const auto total = (juce::int64) (seconds * rate);
-        double phase[3] = {};
+        double phase[3] = {}, dull = 0.0;
         const double freq[3] = { 110.0, 440.0, 2500.0 };
         for (juce::int64 start = 0; start < total; start += block)
         {
             const auto t = (double) start / rate;
-            const auto swell = juce::Decibels::decibelsToGain (-20.0 + 9.0 * std::sin (t * 0.21) + 4.0 * std::sin (t * 1.7));
+            const auto swell = loud ? juce::Decibels::decibelsToGain (-8.0 + 1.5 * std::sin (t * 0.21) + 0.5 * std::sin (t * 1.7))
+                                    : juce::Decibels::decibelsToGain (-20.0 + 9.0 * std::sin (t * 0.21) + 4.0 * std::sin (t * 1.7));
             const bool pause = std::fmod (t, 47.0) > 45.5;
             const bool burst = std::fmod (t, 5.3) < 0.4;
             for (int i = 0; i < block; ++i)
@@ -84,10 +92,18 @@ namespace
                     phase[k] += 2.0 * M_PI * freq[k] / rate;
                     tone += std::sin (phase[k]) / (k + 1);
                 }
-                const auto common = 0.5 * tone * swell + (burst ? 0.3 * (random.nextFloat() - 0.5f) : 0.0);
+                dull = loud ? 0.5 * dull + 0.5 * (random.nextFloat() - 0.5f) : random.nextFloat() - 0.5f;
+                const auto common = 0.5 * tone * swell + (burst ? 0.3 * dull : 0.0);
                 const auto gain = pause ? 0.0 : 1.0;
-                left[(size_t) i] = (float) (gain * (common + 0.05 * swell * (random.nextFloat() - 0.5f)));
-                right[(size_t) i] = (float) (gain * (0.8 * common + 0.05 * swell * (random.nextFloat() - 0.5f)));
+                auto l = gain * (common + 0.05 * swell * (random.nextFloat() - 0.5f));
+                auto r = gain * (0.8 * common + 0.05 * swell * (random.nextFloat() - 0.5f));
+                if (loud)
+                {
+                    l = 0.966 * std::tanh (3.0 * l);
+                    r = 0.966 * std::tanh (3.0 * r);
+                }
+                left[(size_t) i] = (float) l;
+                right[(size_t) i] = (float) r;
             }
             const auto n = (int) std::min<juce::int64> (block, total - start);
             if (! writer->writeFromFloatArrays (channels, 2, n))
@@ -105,7 +121,8 @@ namespace
 int main (int argc, char** argv)
 {
     double minutes = 10.0;
-    bool keep = false;
+    bool keep = false, loud = false;
+    MeasureFileOptions options;
     juce::File file;
     for (int i = 1; i < argc; ++i)
     {
@@ -114,6 +131,10 @@ int main (int argc, char** argv)
             minutes = juce::String (argv[++i]).getDoubleValue();
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--loud")
+            loud = true;
+        else if (arg == "--true-peak" && i + 1 < argc)
+            options.precisePeak = juce::String (argv[++i]) == "precise";
         else
             file = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
     }
@@ -123,7 +144,7 @@ int main (int argc, char** argv)
     {
         file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonnika-bench.wav");
         std::printf ("writing %.1f minutes of 48 kHz stereo 24-bit audio to %s\n", minutes, file.getFullPathName().toRawUTF8());
-        if (! writeDynamicWav (file, 48000.0, minutes * 60.0))
+        if (! writeDynamicWav (file, 48000.0, minutes * 60.0, loud))
             return 1;
     }
 
@@ -136,7 +157,8 @@ int main (int argc, char** argv)
         file.loadFileAsData (warm);
     }
     Stopwatch watch;
-    const auto record = measureFile (file.getFullPathName(), formats, -0.3, {});
+    ChannelFigures figures;
+    const auto record = measureFile (file.getFullPathName(), formats, -0.3, {}, options, &figures);
     const auto ours = watch.elapsed();
     if (! record.measured)
     {
@@ -147,6 +169,8 @@ int main (int argc, char** argv)
     std::printf ("%s: %.1f s, I %.2f LUFS, LRA %.2f LU, TP %.2f / %.2f dBTP, peak %.2f dBFS\n\n",
                  file.getFileName().toRawUTF8(), audioSeconds, record.integratedLufs, record.loudnessRangeLu,
                  record.truePeakLeftDbtp, record.truePeakRightDbtp, record.samplePeakMaxDbfs);
+    if (options.precisePeak)
+        std::printf ("precise true peak %.3f dBTP\n", figures.preciseTruePeakDbtp());
 
     // The decoded samples, for the engines that do not read files themselves.
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -159,6 +183,7 @@ int main (int argc, char** argv)
     watch = {};
     {
         MeterEngine engine, monoEngine;
+        PreciseTruePeak precise[2];
         engine.prepare (48000.0, 2);
         monoEngine.prepare (48000.0, 1, true);
         FileMeasurement picture;
@@ -172,7 +197,19 @@ int main (int argc, char** argv)
             MeterEngine::processWithMonoSum (engine, monoEngine, ch, n);
             engine.endBlock (readings);
             picture.accumulateImage (ch, n, 2, mid, side);
+            if (options.precisePeak)
+                for (int c = 0; c < 2; ++c)
+                    precise[c].add (ch[c], n, engine.blockTruePeak (c));
         }
+        if (options.precisePeak)
+            for (auto& p : precise)
+            {
+                p.finish();
+                const auto& w = p.work();
+                std::printf ("precise search: %.1f%% of the samples searched, %lld points near the top, %lld followed\n",
+                             100.0 * (double) w.searchedSamples / (double) std::max<int64_t> (1, w.samples),
+                             (long long) w.candidates, (long long) w.refined);
+            }
         engine.computeGatedReadings (readings);
         monoEngine.computeGatedReadings (monoReadings);
     }

@@ -1,5 +1,7 @@
 #include "engine/FfmpegAudioFormatReader.h"
 
+#include "engine/FfmpegChannelSet.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -387,6 +389,7 @@ bool FfmpegAudioFormatReader::countSamples()
         const auto& codec = *decoder->format->streams[decoder->streamIndex]->codecpar;
         sampleRate = codec.sample_rate;
         numChannels = (unsigned int) juce::jmax (0, codec.ch_layout.nb_channels);
+        layout = ffmpegChannelSet (codec.ch_layout);
     }
     const auto codecId = decoder->format->streams[decoder->streamIndex]->codecpar->codec_id;
 
@@ -680,6 +683,12 @@ bool FfmpegAudioFormatReader::moveTo (juce::int64 target)
         }
     }
     return true;
+}
+
+juce::AudioChannelSet FfmpegAudioFormatReader::getChannelLayout()
+{
+    // Decoding may find another channel count than the stream's parameters gave.
+    return layout.size() == (int) numChannels ? layout : juce::AudioChannelSet::discreteChannels ((int) numChannels);
 }
 
 bool FfmpegAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels,

@@ -33,6 +33,9 @@ public:
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
+    // The layout the audio stream states; discrete channels when it states none the framework can hold.
+    juce::AudioChannelSet getChannelLayout() override;
+
     struct Decoder; // FFmpeg's state for one pass over the file
 
 private:
@@ -78,6 +81,7 @@ private:
     std::vector<IndexEntry> index;
     bool indexUsable = true;
     juce::int64 failFrom = -1;         // reads needing this sample or later fail (-1: none)
+    juce::AudioChannelSet layout;      // as the stream's parameters state it
 
     juce::AudioBuffer<float> frame;    // the current decoded frame, planar
     juce::int64 frameStart = 0;        // its first sample's position in the file

@@ -1,5 +1,6 @@
 #include "engine/MeasureFile.h"
 
+#include "engine/ExtendedMeters.h"
 #include "engine/MeterEngine.h"
 #include "engine/MeterRules.h"
 #include "engine/OpenedAudioFile.h"
@@ -45,7 +46,8 @@ namespace
     }
 
     FileMeasurement measure (const juce::String& path, juce::AudioFormatManager& formatManager,
-                             double truePeakThreshold, const std::function<bool (double)>& progress)
+                             double truePeakThreshold, const std::function<bool (double)>& progress,
+                             const MeasureFileOptions& options, ChannelFigures* figures)
     {
         auto record = recordFor (path);
 
@@ -88,8 +90,10 @@ namespace
         }
 
         const auto fileChannels = (int) reader->numChannels;
-        const auto channels = std::min (fileChannels, 2);
-        record.channelsMeasured = channels;
+        const auto extended = ExtendedMeters::create (options, *reader, figures != nullptr);
+        // Dual mono: the one channel is measured as both channels of a stereo pair.
+        const auto channels = extended != nullptr && extended->measuresDualMono() ? 2 : std::min (fileChannels, 2);
+        record.channelsMeasured = extended != nullptr ? extended->channelsMeasured (channels) : channels;
         record.isMono = fileChannels == 1;
 
         MeterEngine engine, monoEngine;
@@ -104,11 +108,14 @@ namespace
                                &record.samplePeakLeftHistory, &record.samplePeakRightHistory })
             history->ensureStorageAllocated (reserve);
 
-        // Only the first two channels are measured, so only they are taken from the reader.
+        // Only the channels measured are taken from the reader: the first two unless all are measured.
         const auto bufferLength = (int) std::min<long long> (blockLength, readChunk);
-        std::vector<float> left ((size_t) bufferLength), right ((size_t) bufferLength);
-        float* readInto[2] = { left.data(), right.data() };
-        const float* engineChannels[2] = { left.data(), channels == 2 ? right.data() : left.data() };
+        const auto readChannels = extended != nullptr ? extended->channelsToRead() : std::min (fileChannels, 2);
+        std::vector<std::vector<float>> buffers ((size_t) std::max (2, readChannels), std::vector<float> ((size_t) bufferLength));
+        std::vector<float*> readInto;
+        for (auto& b : buffers)
+            readInto.push_back (b.data());
+        const float* engineChannels[2] = { readInto[0], fileChannels >= 2 ? readInto[1] : readInto[0] };
 
         MeterReadings readings, monoReadings;
         double previousHighest = FileMeasurement::missingLevel;
@@ -119,14 +126,16 @@ namespace
             const auto blockSamples = std::min<juce::int64> (length - position, blockLength);
 
             engine.beginBlock();
+            if (extended != nullptr)
+                extended->beginBlock();
 
             for (juce::int64 done = 0; done < blockSamples;)
             {
                 const auto n = (int) std::min<juce::int64> (blockSamples - done, bufferLength);
-                std::fill (left.begin(), left.begin() + n, 0.0f);
-                std::fill (right.begin(), right.begin() + n, 0.0f);
+                for (int c = 0; c < readChannels; ++c)
+                    std::fill (readInto[(size_t) c], readInto[(size_t) c] + n, 0.0f);
 
-                if (! reader->read (readInto, channels, position + done, n) || opened.isCut())
+                if (! reader->read (readInto.data(), readChannels, position + done, n) || opened.isCut())
                 {
                     record.errorText = stoppedPartWay;
                     return record;
@@ -137,12 +146,16 @@ namespace
                     MeterEngine::processWithMonoSum (engine, monoEngine, engineChannels, n);
                 else
                     engine.process (engineChannels, n);
+                if (extended != nullptr)
+                    extended->process (readInto.data(), n, engine);
 
                 record.accumulateImage (engineChannels, n, channels, midEnergy, sideEnergy);
                 done += n;
             }
 
             engine.endBlock (readings);
+            if (extended != nullptr)
+                extended->endBlock (readings);   // all channels' loudness, where they are all measured
 
             const auto blockStart = (double) position / sampleRate;
             record.momentaryHistory.add (readings.momentaryLufs);
@@ -161,7 +174,9 @@ namespace
                     record.negativeCorrelationSeconds += 0.1;
             }
 
-            const auto highest = (double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp);
+            auto highest = (double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp);
+            if (extended != nullptr)
+                highest = std::max (highest, (double) extended->truePeakDbtp());
             if (highest > previousHighest + 1e-6 && highest > truePeakThreshold)
                 record.truePeakOvers.add ({ blockStart, highest });
             previousHighest = std::max (previousHighest, highest);
@@ -178,6 +193,9 @@ namespace
         }
 
         engine.computeGatedReadings (readings);
+        const double firstTwoLoudness = readings.integratedLufs;   // the mono loss is the first two channels'
+        if (extended != nullptr)
+            extended->computeGatedReadings (readings);
         record.integratedLufs = readings.integratedLufs;
         record.loudnessRangeLu = readings.rangeLu;
         record.hasLoudnessRange = readings.rangeIsValid;
@@ -191,12 +209,17 @@ namespace
         if (channels == 2)
         {
             monoEngine.computeGatedReadings (monoReadings);
-            const double stereoLoudness = readings.integratedLufs, monoLoudness = monoReadings.integratedLufs;
+            const double stereoLoudness = firstTwoLoudness, monoLoudness = monoReadings.integratedLufs;
             if (stereoLoudness > FileMeasurement::missingBelow && monoLoudness > FileMeasurement::missingBelow)
                 record.monoLossLu = std::max (0.0, stereoLoudness - (monoLoudness + 3.01));
         }
 
         record.sideToMidRatio = midEnergy > 0.0 ? std::sqrt (sideEnergy / midEnergy) : 0.0;
+        if (extended != nullptr)
+        {
+            ChannelFigures unwanted;
+            extended->finish (record, figures != nullptr ? *figures : unwanted);
+        }
         record.measured = true;
         return record;
     }
@@ -207,9 +230,19 @@ FileMeasurement measureFile (const juce::String& path,
                              double truePeakThreshold,
                              const std::function<bool (double)>& progress)
 {
+    return measureFile (path, formatManager, truePeakThreshold, progress, {}, nullptr);
+}
+
+FileMeasurement measureFile (const juce::String& path,
+                             juce::AudioFormatManager& formatManager,
+                             double truePeakThreshold,
+                             const std::function<bool (double)>& progress,
+                             const MeasureFileOptions& options,
+                             ChannelFigures* figures)
+{
     try
     {
-        return measure (path, formatManager, truePeakThreshold, progress);
+        return measure (path, formatManager, truePeakThreshold, progress, options, figures);
     }
     catch (const std::exception&)
     {

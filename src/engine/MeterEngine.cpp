@@ -201,6 +201,7 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
     for (auto& s : highPassState)
         s.fill (0.0);
     channelEnergy.fill (0.0);
+    lastChannelPower.fill (0.0);
     subBlockLength = (int) std::max (1LL, std::llround (sampleRate * 0.1));
     subBlockFill = 0;
     powerRing.fill (0.0);
@@ -214,6 +215,7 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
     for (auto& w : widened)
         std::fill (w.begin(), w.end(), 0.0);
     truePeakHighest.fill (0.0);
+    blockTruePeakHighest.fill (0.0);
     blockPeak.fill (0.0);
 
     alpha = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
@@ -232,6 +234,7 @@ void MeterEngine::processBlock (const float* const* channelData, int channels, i
 void MeterEngine::beginBlock() noexcept
 {
     blockPeak.fill (0.0);
+    blockTruePeakHighest.fill (0.0);
 }
 
 void MeterEngine::process (const float* const* channelData, int numSamples) noexcept
@@ -616,7 +619,9 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
     for (int c = 0; c < e.numChannels; ++c)
     {
         auto* w = e.widened[(size_t) c].data();
-        e.truePeakHighest[(size_t) c] = truePeak (w, n, e.truePeakHighest[(size_t) c]);
+        auto& blockHighest = e.blockTruePeakHighest[(size_t) c];
+        blockHighest = truePeak (w, n, blockHighest);
+        e.truePeakHighest[(size_t) c] = std::max (e.truePeakHighest[(size_t) c], blockHighest);
         std::memmove (w, w + n, sizeof (double) * history);
     }
 }
@@ -635,13 +640,20 @@ void MeterEngine::completeSubBlock() noexcept
 {
     double power = 0.0;
     for (int c = 0; c < numChannels; ++c)
-        power += channelEnergy[(size_t) c] / subBlockLength;
+    {
+        lastChannelPower[(size_t) c] = channelEnergy[(size_t) c] / subBlockLength;
+        power += lastChannelPower[(size_t) c];
+    }
+    channelEnergy.fill (0.0);
+    subBlockFill = 0;
+    addSubBlockPower (power);
+}
 
+void MeterEngine::addSubBlockPower (double power) noexcept
+{
     powerRing[(size_t) ringNext] = power;
     ringNext = (ringNext + 1) % powerRingSize;
     ++subBlocksDone;
-    channelEnergy.fill (0.0);
-    subBlockFill = 0;
 
     momentary = windowLoudness (momentarySubBlocks);
     if (subBlocksDone >= momentarySubBlocks)
