@@ -337,6 +337,11 @@ for o, row in zip(objects, rows):
             assert text == '', (key, text)
         elif isinstance(value, bool):
             assert text == ('true' if value else 'false'), (key, text)
+        elif isinstance(value, list):
+            items = text.split(' ') if text else []
+            assert len(items) == len(value), (key, text, value)
+            for item, v in zip(items, value):
+                assert float(item) == v if isinstance(v, (int, float)) else item == v, (key, text, value)
         elif isinstance(value, (int, float)):
             assert float(text) == value, (key, text, value)
         else:
