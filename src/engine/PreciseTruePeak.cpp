@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
@@ -224,10 +225,22 @@ void PreciseTruePeak::searchReady (bool atEnd)
     while (! waiting.empty())
     {
         const auto stretch = waiting.front();
-        if (! atEnd && (int64_t) held.size() - (waitingFrom + stretch.length) < reach)
+        const auto end = waitingFrom + stretch.length;
+        if (! atEnd && (int64_t) held.size() - end < reach)
             break;
-        search (waitingFrom, stretch.length, stretch.bound);
-        waitingFrom += stretch.length;
+
+        // The standard interpolator reports the neighbourhood of a sample some samples after it, so
+        // the bounds of the stretches that follow within reach count too. The last few samples of a
+        // file are in no bound at all: there the screen decides alone.
+        auto bound = stretch.bound;
+        auto covered = end;
+        for (size_t k = 1; k < waiting.size() && covered < end + reach; ++k)
+        {
+            bound = std::max (bound, waiting[k].bound);
+            covered += waiting[k].length;
+        }
+        search (waitingFrom, stretch.length, covered < end + reach ? std::numeric_limits<double>::infinity() : bound);
+        waitingFrom = end;
         waiting.pop_front();
     }
 
@@ -247,8 +260,7 @@ void PreciseTruePeak::search (int64_t start, int length, double bound)
         return;
     done.searchedSamples += length;
 
-    const auto threshold = (float) (std::max (top, bound * overReadFactor) * searchFactor);
-    findCandidates (start, length, threshold);
+    findCandidates (start, length, bound);
     done.candidates += (int64_t) candidates.size();
 
     // The highest first, so that the rest are mostly left out by the peak they set.
@@ -262,7 +274,7 @@ void PreciseTruePeak::search (int64_t start, int length, double bound)
     }
 }
 
-void PreciseTruePeak::findCandidates (int64_t start, int length, float threshold)
+void PreciseTruePeak::findCandidates (int64_t start, int length, double bound)
 {
     // The screen runs from the sample before the stretch to the one after it, so that every point of
     // the stretch has both its neighbours on the quarter grid.
@@ -273,6 +285,12 @@ void PreciseTruePeak::findCandidates (int64_t start, int length, float threshold
     const float* x = held.data() + start - 1;
     float* points[3] = { quarters[0].data(), quarters[1].data(), quarters[2].data() };
     screen (x, (int) n, points, largest.data());
+
+    // The stretch's own peak is at least its 4x bound lowered by the interpolator's ripple, or what the
+    // screen saw, whichever is less; nothing that cannot come within the margin of it or of the highest
+    // so far need be looked at.
+    const auto screenTop = *std::max_element (largest.begin() + 1, largest.end() - 1);
+    const auto threshold = (float) (std::max (top, std::min (bound * overReadFactor, (double) screenTop)) * searchFactor);
 
     // Point k of sample i: the sample itself for k = 0, its screen points after it for 1 to 3.
     const auto at = [&] (int i, int k) { return k == 0 ? std::abs (x[i]) : points[k - 1][i]; };

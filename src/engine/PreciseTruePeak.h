@@ -68,7 +68,7 @@ private:
 
     void searchReady (bool atEnd);
     void search (int64_t start, int length, double bound);
-    void findCandidates (int64_t start, int length, float threshold);
+    void findCandidates (int64_t start, int length, double bound);
     double refine (int64_t quarter);
     double valueAt (int64_t position) const noexcept;   // position in 64ths of a sample, from the start of `held`
 
