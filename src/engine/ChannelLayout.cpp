@@ -141,9 +141,10 @@ double ChannelLayout::weightOf (Type t) noexcept
         case Set::LFE:
         case Set::LFE2:
             return 0.0;
-        // At ear height beside and behind the listener. BS.1770 gives 1.41 from 60 to 120 degrees off
-        // centre; the back pairs of 7.1 sit further round, but files and the common meters put the
-        // surrounds of 5.1 on the same positions, so every surround is weighted alike.
+        // The surrounds, at ear height beside and behind the listener. The Recommendation's +1.5 dB
+        // covers 60 to 120 degrees off centre, where 5.1's surrounds sit; a channel mask cannot tell
+        // those from 7.1's back pair further round (WAV calls both "back"), so every surround is
+        // weighted alike, as the common meters weight them. Top channels stay at 1.0.
         case Set::leftSurround:
         case Set::rightSurround:
         case Set::centreSurround:

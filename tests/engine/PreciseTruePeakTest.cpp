@@ -5,6 +5,7 @@
 #include "engine/MeasureFile.h"
 #include "engine/MeterEngine.h"
 #include "engine/PreciseTruePeak.h"
+#include "support/MeasuredFile.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -124,20 +125,13 @@ namespace
     protected:
         PreciseTruePeakFile() { registerAudioFormats (formats); }
 
-        struct Result
-        {
-            FileMeasurement record;
-            ChannelFigures figures;
-        };
-
-        Result measure (const Samples& samples, double rate, bool precise)
+        MeasuredFile measure (const Samples& samples, double rate, bool precise)
         {
             const auto file = temp.getFile ("signal.wav");
             EXPECT_TRUE (testaudio::writeWav (file, { samples }, rate, 32));
             MeasureFileOptions options;
             options.precisePeak = precise;
-            Result r;
-            r.record = measureFile (file.getFullPathName(), formats, -0.3, {}, options, &r.figures);
+            auto r = MeasuredFile::of (file, formats, options);
             EXPECT_TRUE (r.record.measured) << r.record.errorText;
             return r;
         }

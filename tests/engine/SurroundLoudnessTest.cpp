@@ -3,6 +3,7 @@
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
+#include "support/MeasuredFile.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -104,21 +105,14 @@ namespace
     protected:
         Surround() { registerAudioFormats (formats); }
 
-        struct Measured
+        MeasuredFile measure (const juce::File& file, MeasureFileOptions options = { MeasureFileOptions::Channels::all })
         {
-            FileMeasurement record;
-            ChannelFigures figures;
-        };
-
-        Measured measure (const juce::File& file, MeasureFileOptions options = { MeasureFileOptions::Channels::all })
-        {
-            Measured m;
-            m.record = measureFile (file.getFullPathName(), formats, -0.3, {}, options, &m.figures);
+            auto m = MeasuredFile::of (file, formats, options);
             EXPECT_TRUE (m.record.measured) << file.getFileName() << ": " << m.record.errorText;
             return m;
         }
 
-        Measured measure (const testaudio::Channels& channels, const Set& layout,
+        MeasuredFile measure (const testaudio::Channels& channels, const Set& layout,
                           MeasureFileOptions options = { MeasureFileOptions::Channels::all })
         {
             const auto file = temp.getFile ("programme.wav");
