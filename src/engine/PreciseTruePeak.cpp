@@ -17,6 +17,7 @@ namespace
     constexpr int taps = 2 * PreciseTruePeak::halfLength;   // x[i - 47] ... x[i + 48] for a point in [i, i + 1)
     constexpr int screenHalf = 8;
     constexpr int screenTaps = 2 * screenHalf;              // x[i - 7] ... x[i + 8]
+    constexpr int64_t compactAfter = 1 << 16;               // samples no longer needed, before they are dropped
 
     double besselI0 (double x) noexcept
     {
@@ -92,22 +93,43 @@ namespace
         return a + b;
     }
 
-    // The three screen points after each of n samples, as magnitudes, and the largest of them and |x|.
-    void screenPortable (const float* x, int n, float* const* points, float* largest) noexcept
+    // The four points of each of n samples on the quarter grid, as magnitudes: the sample itself
+    // (point 0) and the three screen points after it.
+    void screenPortable (const float* x, int n, float* const* points) noexcept
     {
         const auto& s = tables().screen;
         for (int i = 0; i < n; ++i)
         {
-            auto m = std::abs (x[i]);
+            points[0][i] = std::abs (x[i]);
             for (int p = 0; p < 3; ++p)
             {
                 float y = 0.0f;
                 for (int j = 0; j < screenTaps; ++j)
                     y += s[p][j] * x[i - screenHalf + 1 + j];
-                points[p][i] = std::abs (y);
-                m = std::max (m, points[p][i]);
+                points[p + 1][i] = std::abs (y);
             }
-            largest[i] = m;
+        }
+    }
+
+    float largestPortable (const float* const* points, int from, int to) noexcept
+    {
+        float m = 0.0f;
+        for (int i = from; i < to; ++i)
+            m = std::max ({ m, points[0][i], points[1][i], points[2][i], points[3][i] });
+        return m;
+    }
+
+    // The peaks of the quarter grid among samples `from` to `to` (exclusive) at or above the threshold,
+    // as 4 * sample + point: above the point before, not below the point after (a flat top counts once).
+    void peaksPortable (const float* const* p, int from, int to, float threshold, std::vector<int>& found)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            const float before[4] = { p[3][i - 1], p[0][i], p[1][i], p[2][i] };
+            const float after[4] = { p[1][i], p[2][i], p[3][i], p[0][i + 1] };
+            for (int k = 0; k < 4; ++k)
+                if (p[k][i] >= threshold && p[k][i] > before[k] && p[k][i] >= after[k])
+                    found.push_back (4 * i + k);
         }
     }
 
@@ -126,7 +148,7 @@ namespace
     }
 
     // Eight samples at a time; the rest portably.
-    TONNIKA_TARGET_AVX2 void screenAvx2 (const float* x, int n, float* const* points, float* largest) noexcept
+    TONNIKA_TARGET_AVX2 void screenAvx2 (const float* x, int n, float* const* points) noexcept
     {
         const auto& s = tables().screen;
         const auto signMask = _mm256_set1_ps (-0.0f);
@@ -140,17 +162,51 @@ namespace
                 for (int p = 0; p < 3; ++p)
                     y[p] = _mm256_fmadd_ps (_mm256_set1_ps (s[p][j]), v, y[p]);
             }
-            auto m = _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + i));
+            _mm256_storeu_ps (points[0] + i, _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + i)));
             for (int p = 0; p < 3; ++p)
-            {
-                const auto magnitude = _mm256_andnot_ps (signMask, y[p]);
-                _mm256_storeu_ps (points[p] + i, magnitude);
-                m = _mm256_max_ps (m, magnitude);
-            }
-            _mm256_storeu_ps (largest + i, m);
+                _mm256_storeu_ps (points[p + 1] + i, _mm256_andnot_ps (signMask, y[p]));
         }
-        float* rest[3] = { points[0] + i, points[1] + i, points[2] + i };
-        screenPortable (x + i, n - i, rest, largest + i);
+        float* rest[4] = { points[0] + i, points[1] + i, points[2] + i, points[3] + i };
+        screenPortable (x + i, n - i, rest);
+    }
+
+    TONNIKA_TARGET_AVX2 float largestAvx2 (const float* const* points, int from, int to) noexcept
+    {
+        auto m = _mm256_setzero_ps();
+        int i = from;
+        for (; i + 8 <= to; i += 8)
+            for (int k = 0; k < 4; ++k)
+                m = _mm256_max_ps (m, _mm256_loadu_ps (points[k] + i));
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, m);
+        return std::max (*std::max_element (lanes, lanes + 8), largestPortable (points, i, to));
+    }
+
+    // Eight samples at a time: most hold no peak near the top and cost a few comparisons.
+    TONNIKA_TARGET_AVX2 void peaksAvx2 (const float* const* p, int from, int to, float threshold, std::vector<int>& found)
+    {
+        const auto least = _mm256_set1_ps (threshold);
+        int i = from;
+        for (; i + 8 <= to; i += 8)
+        {
+            __m256 a[4];
+            for (int k = 0; k < 4; ++k)
+                a[k] = _mm256_loadu_ps (p[k] + i);
+            const __m256 before[4] = { _mm256_loadu_ps (p[3] + i - 1), a[0], a[1], a[2] };
+            const __m256 after[4] = { a[1], a[2], a[3], _mm256_loadu_ps (p[0] + i + 1) };
+            int bits[4];
+            for (int k = 0; k < 4; ++k)
+                bits[k] = _mm256_movemask_ps (_mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (a[k], least, _CMP_GE_OQ),
+                                                                            _mm256_cmp_ps (a[k], before[k], _CMP_GT_OQ)),
+                                                             _mm256_cmp_ps (a[k], after[k], _CMP_GE_OQ)));
+            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0)
+                continue;
+            for (int lane = 0; lane < 8; ++lane)
+                for (int k = 0; k < 4; ++k)
+                    if ((bits[k] >> lane) & 1)
+                        found.push_back (4 * (i + lane) + k);
+        }
+        peaksPortable (p, i, to, threshold, found);
     }
 #endif
 
@@ -172,21 +228,39 @@ namespace
         return dotPortable (x, row);
     }
 
-    void screen (const float* x, int n, float* const* points, float* largest) noexcept
+    void screen (const float* x, int n, float* const* points) noexcept
     {
 #if TONNIKA_PRECISE_AVX2
         if (useVector())
-            return screenAvx2 (x, n, points, largest);
+            return screenAvx2 (x, n, points);
 #endif
-        screenPortable (x, n, points, largest);
+        screenPortable (x, n, points);
+    }
+
+    float largest (const float* const* points, int from, int to) noexcept
+    {
+#if TONNIKA_PRECISE_AVX2
+        if (useVector())
+            return largestAvx2 (points, from, to);
+#endif
+        return largestPortable (points, from, to);
+    }
+
+    void peaks (const float* const* points, int from, int to, float threshold, std::vector<int>& found)
+    {
+#if TONNIKA_PRECISE_AVX2
+        if (useVector())
+            return peaksAvx2 (points, from, to, threshold, found);
+#endif
+        peaksPortable (points, from, to, threshold, found);
     }
 
     const double searchFactor = std::pow (10.0, -PreciseTruePeak::searchWithinDb / 20.0);
     // How far above the band-limited value the standard 4x interpolator can read (its ripple is
     // about 0.22 dB): a stretch's band-limited peak is at least its 4x bound lowered by this.
+    const double overReadFactor = std::pow (10.0, -0.5 / 20.0);
     // 0.005 dB: how far a parabola through points an eighth of a sample apart can be from the peak.
     constexpr double coarseAccuracy = 1.0006;
-    const double overReadFactor = std::pow (10.0, -0.5 / 20.0);
 }
 
 PreciseTruePeak::PreciseTruePeak()
@@ -244,9 +318,10 @@ void PreciseTruePeak::searchReady (bool atEnd)
         waiting.pop_front();
     }
 
-    // Keep only the context the next stretch needs.
+    // Only the context the next stretch needs is kept; what went before is dropped now and then
+    // rather than every time, so that most samples are copied once, on their way in.
     const auto drop = waitingFrom - reach;
-    if (drop > 0)
+    if (drop >= compactAfter && drop >= (int64_t) held.size() / 2)
     {
         held.erase (held.begin(), held.begin() + drop);
         waitingFrom -= drop;
@@ -279,34 +354,25 @@ void PreciseTruePeak::findCandidates (int64_t start, int length, double bound)
     // The screen runs from the sample before the stretch to the one after it, so that every point of
     // the stretch has both its neighbours on the quarter grid.
     candidates.clear();
-    const auto n = (size_t) length + 2;
-    for (auto* v : { &quarters[0], &quarters[1], &quarters[2], &largest })
-        v->resize (n);
-    const float* x = held.data() + start - 1;
-    float* points[3] = { quarters[0].data(), quarters[1].data(), quarters[2].data() };
-    screen (x, (int) n, points, largest.data());
+    const auto n = length + 2;
+    float* points[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        quarters[k].resize ((size_t) n);
+        points[k] = quarters[k].data();
+    }
+    screen (held.data() + start - 1, n, points);
 
     // The stretch's own peak is at least its 4x bound lowered by the interpolator's ripple, or what the
     // screen saw, whichever is less; nothing that cannot come within the margin of it or of the highest
     // so far need be looked at.
-    const auto screenTop = *std::max_element (largest.begin() + 1, largest.end() - 1);
+    const auto screenTop = largest (points, 1, length + 1);
     const auto threshold = (float) (std::max (top, std::min (bound * overReadFactor, (double) screenTop)) * searchFactor);
 
-    // Point k of sample i: the sample itself for k = 0, its screen points after it for 1 to 3.
-    const auto at = [&] (int i, int k) { return k == 0 ? std::abs (x[i]) : points[k - 1][i]; };
-    for (int i = 1; i <= length; ++i)
-    {
-        if (! (largest[(size_t) i] >= threshold))
-            continue;
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto value = at (i, k);
-            // A flat top of two equal points counts once.
-            if (value >= threshold && value > (k > 0 ? at (i, k - 1) : at (i - 1, 3))
-                && value >= (k < 3 ? at (i, k + 1) : at (i + 1, 0)))
-                candidates.push_back ({ 4 * (start + i - 1) + k, value });
-        }
-    }
+    found.clear();
+    peaks (points, 1, length + 1, threshold, found);
+    for (auto f : found)
+        candidates.push_back ({ 4 * (start - 1) + f, points[f % 4][f / 4] });
 }
 
 double PreciseTruePeak::valueAt (int64_t position) const noexcept

@@ -76,8 +76,8 @@ private:
     int64_t waitingFrom = 0;           // index in `held` of the first sample not yet searched
     std::deque<Stretch> waiting;
     std::vector<Candidate> candidates;
-    std::vector<float> quarters[3];    // per sample around a stretch: its three screen points, as magnitudes
-    std::vector<float> largest;        // and the largest of them and the sample's own
+    std::vector<float> quarters[4];    // per sample around a stretch: its four points on the quarter grid, as magnitudes
+    std::vector<int> found;            // peaks among them, as 4 * sample + point
     double top = 0.0;
     Work done;
 };
