@@ -3,6 +3,7 @@
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
+#include "engine/MeterEngine.h"
 #include "support/MeasuredFile.h"
 #include "support/TestAudio.h"
 
@@ -84,6 +85,44 @@ namespace
         return s;
     }();
 
+    // BS.1770's integrated loudness worked out directly from the weights, without histograms: each
+    // channel K-weighted, the weighted mean squares summed over 400 ms blocks every 100 ms, the
+    // absolute gate at -70 LUFS, the relative one 10 LU below the blocks that pass it.
+    double directIntegrated (const testaudio::Channels& channels, const std::vector<double>& weights)
+    {
+        MeterEngine::Biquad shelf, highPass;
+        MeterEngine::kWeighting (rate, shelf, highPass);
+        const auto step = (size_t) std::llround (rate * 0.1);
+        std::vector<double> power (channels[0].size() / step, 0.0);
+        for (size_t c = 0; c < channels.size(); ++c)
+        {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0, u1 = 0, u2 = 0, z1 = 0, z2 = 0;
+            for (size_t i = 0; i < power.size() * step; ++i)
+            {
+                const double x = channels[c][i];
+                const auto y = shelf.b0 * x + shelf.b1 * x1 + shelf.b2 * x2 - shelf.a1 * y1 - shelf.a2 * y2;
+                x2 = x1; x1 = x; y2 = y1; y1 = y;
+                const auto z = highPass.b0 * y + highPass.b1 * u1 + highPass.b2 * u2 - highPass.a1 * z1 - highPass.a2 * z2;
+                u2 = u1; u1 = y; z2 = z1; z1 = z;
+                power[i / step] += weights[c] * z * z / (double) step;
+            }
+        }
+
+        const auto loudness = [] (double p) { return -0.691 + 10.0 * std::log10 (p); };
+        std::vector<double> blocks;
+        for (size_t b = 3; b < power.size(); ++b)
+            blocks.push_back ((power[b - 3] + power[b - 2] + power[b - 1] + power[b]) / 4.0);
+        const auto gatedMean = [&] (double gate) {
+            double sum = 0.0;
+            int count = 0;
+            for (auto p : blocks)
+                if (p > 0.0 && loudness (p) > gate)
+                    sum += p, ++count;
+            return sum / count;
+        };
+        return loudness (gatedMean (loudness (gatedMean (-70.0)) - 10.0));
+    }
+
     // FFmpeg's loudness filter on the same file: its integrated loudness at the end, or NaN without ffmpeg.
     double ffmpegIntegrated (const juce::File& file)
     {
@@ -136,8 +175,11 @@ namespace
 TEST_F (Surround, FiveOneAgreesWithFfmpegAndLeavesTheLfeOut)
 {
     const auto file = temp.getFile ("five-one.wav");
-    ASSERT_TRUE (testaudio::writeWavWithLayout (file, fiveOne (0.7), rate, fiveOneLayout));
+    const auto programme = fiveOne (0.7);
+    ASSERT_TRUE (testaudio::writeWavWithLayout (file, programme, rate, fiveOneLayout));
     const auto all = measure (file);
+    const auto direct = directIntegrated (programme, { 1.0, 1.0, 1.0, 0.0, 1.41, 1.41 });
+    EXPECT_NEAR (all.record.integratedLufs, direct, 0.1);
 
     EXPECT_EQ (all.record.channelsMeasured, 6);
     EXPECT_EQ (names (all.figures).joinIntoString (" "), "L R C LFE Ls Rs");
@@ -168,10 +210,10 @@ TEST_F (Surround, FiveOneAgreesWithFfmpegAndLeavesTheLfeOut)
     EXPECT_LT (quietLfe.figures.channels[3].samplePeakDbfs, all.figures.channels[3].samplePeakDbfs - 20.0);
 
     if (! haveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is missing: the weights are checked on their own below";
+        GTEST_SKIP() << "ffmpeg is missing: only the loudness worked out directly was compared";
     const auto theirs = ffmpegIntegrated (file);
-    std::printf ("5.1 (L R C LFE Ls Rs): integrated %.3f LUFS, FFmpeg ebur128 %.3f LUFS; first two channels only %.3f LUFS\n",
-                 all.record.integratedLufs, theirs, firstTwo.record.integratedLufs);
+    std::printf ("5.1 (L R C LFE Ls Rs): integrated %.3f LUFS, FFmpeg ebur128 %.3f LUFS, worked out directly %.3f LUFS;"
+                 " first two channels only %.3f LUFS\n", all.record.integratedLufs, theirs, direct, firstTwo.record.integratedLufs);
     EXPECT_NEAR (all.record.integratedLufs, theirs, 0.1);
 }
 
@@ -216,6 +258,7 @@ TEST_F (Surround, SevenOneAndALayoutThatIsNotFiveOne)
     const auto sevenFile = temp.getFile ("seven-one.wav");
     ASSERT_TRUE (testaudio::writeWavWithLayout (sevenFile, eight, rate, sevenOneLayout));
     const auto seven = measure (sevenFile);
+    EXPECT_NEAR (seven.record.integratedLufs, directIntegrated (eight, { 1, 1, 1, 0, 1.41, 1.41, 1.41, 1.41 }), 0.1);
     EXPECT_EQ (seven.record.channelsMeasured, 8);
     EXPECT_EQ (names (seven.figures).joinIntoString (" "), "L R C LFE Ls Rs Lss Rss");
     for (size_t c = 4; c < 8; ++c)
@@ -231,6 +274,7 @@ TEST_F (Surround, SevenOneAndALayoutThatIsNotFiveOne)
     const auto sixFile = temp.getFile ("six-zero.wav");
     ASSERT_TRUE (testaudio::writeWavWithLayout (sixFile, six, rate, sixZero));
     const auto masked = measure (sixFile);
+    EXPECT_NEAR (masked.record.integratedLufs, directIntegrated (six, { 1, 1, 1, 1.41, 1.41, 1.41 }), 0.1);
     EXPECT_EQ (names (masked.figures).joinIntoString (" "), "L R C Cs Lss Rss");
     EXPECT_EQ (masked.figures.channels[3].weight, 1.41);
     EXPECT_EQ (masked.figures.layoutSource, "file");

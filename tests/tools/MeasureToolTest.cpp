@@ -206,7 +206,7 @@ TEST_F (MeasureTool, HelpVersionAndPresets)
     for (auto option : { "--json", "--csv", "--histories", "--album", "--preset NAME", "--preset list", "--target LUFS",
                          "--threshold DBTP", "--check", "--jobs N", "--help", "--version", "--  ", "FOLDER",
                          "--channels all", "--channels first-two", "--dual-mono", "--true-peak precise",
-                         "Correlation, mono loss and the stereo image are always those of the first\n" })
+                         "Correlation, mono loss and the stereo image are always those of the first two channels." })
         EXPECT_TRUE (help.out.contains (option)) << option;
     for (auto status : { "  0  ", "  1  ", "  2  ", "  3  " })
         EXPECT_TRUE (help.out.fromFirstOccurrenceOf ("Exit status", false, false).contains (status)) << status;
