@@ -377,8 +377,8 @@ void PreciseTruePeak::findCandidates (int64_t start, int length, double bound)
 
 double PreciseTruePeak::valueAt (int64_t position) const noexcept
 {
-    const auto sample = position >> 6;   // floor, for the positions a search reaches before the first sample
-    const auto k = (int) (position & (phases - 1));
+    const auto sample = position / phases;   // the sample the point follows, and how far past it
+    const auto k = (int) (position % phases);
     return std::abs (dot (held.data() + sample - halfLength + 1, tables().fine.data() + k * taps));
 }
 
@@ -395,7 +395,7 @@ double PreciseTruePeak::refine (int64_t quarter)
     {
         before = valueAt (centre - step);
         after = valueAt (centre + step);
-        // A search never leaves the reach of the samples it was given (half a sample either way).
+        // A climb goes at most three quarters of a sample from where it started, well within reach.
         for (int moves = 0; moves < 4 && (before > value || after > value); ++moves)
         {
             if (after > before)

@@ -9,7 +9,8 @@
 // The true peak of one channel to within a few hundredths of a dB of the band-limited peak (the
 // peak of the ideal reconstruction of the samples), at any sample rate: 96-tap Kaiser-windowed sinc
 // interpolation, flat to about 0.01 dB up to 0.48 of the sample rate, evaluated on a grid of 64
-// points per sample and refined with a parabola through the highest three.
+// points per sample and refined with a parabola through the highest three. Content closer to half
+// the rate than that it does not follow; neither would any interpolator of a hundred taps.
 //
 // Interpolating everything that finely would cost many times the whole meter, so the search runs only
 // where it can change the result: in stretches whose 4x peak (from the standard interpolator, given
@@ -32,8 +33,10 @@ public:
     // Back to a channel of which nothing has been seen.
     void reset();
 
-    // The next samples of the channel, with a bound (linear) that the 4x interpolation of them does
-    // not exceed.
+    // The next samples of the channel, with the highest value (linear) the standard 4x interpolator
+    // gave while they went in: the meter engine's block true peak just after it processed them. The
+    // interpolator runs a few samples behind its input; the search allows for that. A higher bound
+    // only costs time.
     void add (const float* samples, int numSamples, double fourTimesBound);
 
     // Searches what is held back; nothing may be added afterwards.
