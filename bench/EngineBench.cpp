@@ -158,7 +158,7 @@ int main (int argc, char** argv)
     }
     Stopwatch watch;
     ChannelFigures figures;
-    const auto record = measureFile (file.getFullPathName(), formats, -0.3, {}, options, &figures);
+    const auto record = measureFileWithOptions (file.getFullPathName(), formats, -0.3, {}, options, &figures);
     const auto ours = watch.elapsed();
     if (! record.measured)
     {

@@ -230,15 +230,15 @@ FileMeasurement measureFile (const juce::String& path,
                              double truePeakThreshold,
                              const std::function<bool (double)>& progress)
 {
-    return measureFile (path, formatManager, truePeakThreshold, progress, {}, nullptr);
+    return measureFileWithOptions (path, formatManager, truePeakThreshold, progress, {}, nullptr);
 }
 
-FileMeasurement measureFile (const juce::String& path,
-                             juce::AudioFormatManager& formatManager,
-                             double truePeakThreshold,
-                             const std::function<bool (double)>& progress,
-                             const MeasureFileOptions& options,
-                             ChannelFigures* figures)
+FileMeasurement measureFileWithOptions (const juce::String& path,
+                                        juce::AudioFormatManager& formatManager,
+                                        double truePeakThreshold,
+                                        const std::function<bool (double)>& progress,
+                                        const MeasureFileOptions& options,
+                                        ChannelFigures* figures)
 {
     try
     {

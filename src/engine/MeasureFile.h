@@ -17,11 +17,11 @@ FileMeasurement measureFile (const juce::String& path,
                              double truePeakThreshold,
                              const std::function<bool (double)>& progress);
 
-// The same, taken as `options` say (the defaults measure exactly as above). When `figures` is given,
-// it receives the per-channel figures of a file measured to its end.
-FileMeasurement measureFile (const juce::String& path,
-                             juce::AudioFormatManager& formatManager,
-                             double truePeakThreshold,
-                             const std::function<bool (double)>& progress,
-                             const MeasureFileOptions& options,
-                             ChannelFigures* figures);
+// The same, taken as `options` say (the defaults measure exactly as measureFile does). When `figures`
+// is given, it receives the per-channel figures of a file measured to its end.
+FileMeasurement measureFileWithOptions (const juce::String& path,
+                                        juce::AudioFormatManager& formatManager,
+                                        double truePeakThreshold,
+                                        const std::function<bool (double)>& progress,
+                                        const MeasureFileOptions& options,
+                                        ChannelFigures* figures);

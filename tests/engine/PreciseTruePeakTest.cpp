@@ -236,7 +236,7 @@ TEST_F (PreciseTruePeakFile, SilenceEveryChannelAndDualMono)
     ASSERT_TRUE (testaudio::writeWav (file, six, 48000.0));
     MeasureFileOptions options { MeasureFileOptions::Channels::all, false, true };
     ChannelFigures figures;
-    ASSERT_TRUE (measureFile (file.getFullPathName(), formats, -0.3, {}, options, &figures).measured);
+    ASSERT_TRUE (measureFileWithOptions (file.getFullPathName(), formats, -0.3, {}, options, &figures).measured);
     ASSERT_EQ (figures.channels.size(), 6u);
     for (int c = 0; c < 6; ++c)
         EXPECT_NEAR (figures.channels[(size_t) c].preciseTruePeakDbtp, db (0.1 * (c + 1)), tolerance) << c;
@@ -245,7 +245,7 @@ TEST_F (PreciseTruePeakFile, SilenceEveryChannelAndDualMono)
     options = { MeasureFileOptions::Channels::all, true, true };
     const auto mono = temp.getFile ("mono.wav");
     ASSERT_TRUE (testaudio::writeWav (mono, { six[5] }, 48000.0));
-    ASSERT_TRUE (measureFile (mono.getFullPathName(), formats, -0.3, {}, options, &figures).measured);
+    ASSERT_TRUE (measureFileWithOptions (mono.getFullPathName(), formats, -0.3, {}, options, &figures).measured);
     ASSERT_EQ (figures.channels.size(), 1u);
     EXPECT_NEAR (figures.preciseTruePeakDbtp(), db (0.6), tolerance);
 }

@@ -11,7 +11,7 @@ struct MeasuredFile
     static MeasuredFile of (const juce::File& file, juce::AudioFormatManager& formats, const MeasureFileOptions& options)
     {
         MeasuredFile m;
-        m.record = measureFile (file.getFullPathName(), formats, -0.3, {}, options, &m.figures);
+        m.record = measureFileWithOptions (file.getFullPathName(), formats, -0.3, {}, options, &m.figures);
         return m;
     }
 };

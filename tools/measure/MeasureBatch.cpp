@@ -110,7 +110,7 @@ MeasureBatch::Work MeasureBatch::measuring (const std::vector<juce::String>& pat
 
     return [formats, &paths, threshold, keep, options] (size_t index, int worker, const std::function<void (double)>& progress) {
         ChannelFigures figures;
-        auto record = measureFile (paths[index], *(*formats)[(size_t) worker], threshold, [&progress] (double f) {
+        auto record = measureFileWithOptions (paths[index], *(*formats)[(size_t) worker], threshold, [&progress] (double f) {
             progress (f);
             return true;
         }, options, &figures);
