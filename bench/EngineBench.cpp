@@ -92,7 +92,9 @@ namespace
                     phase[k] += 2.0 * M_PI * freq[k] / rate;
                     tone += std::sin (phase[k]) / (k + 1);
                 }
-                dull = loud ? 0.5 * dull + 0.5 * (random.nextFloat() - 0.5f) : random.nextFloat() - 0.5f;
+                // The noise draws numbers only in bursts, so that the programme stays the one measured before.
+                if (burst)
+                    dull = loud ? 0.5 * dull + 0.5 * (random.nextFloat() - 0.5f) : random.nextFloat() - 0.5f;
                 const auto common = 0.5 * tone * swell + (burst ? 0.3 * dull : 0.0);
                 const auto gain = pause ? 0.0 : 1.0;
                 auto l = gain * (common + 0.05 * swell * (random.nextFloat() - 0.5f));
