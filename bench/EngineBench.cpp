@@ -4,15 +4,20 @@
 //   libebur128 with I, LRA, sample peak and true peak on the same decoded float samples;
 //   ffmpeg -af ebur128=peak=true+sample, single thread.
 // Prints each one's seconds, times real time, and our ratio against the others.
+// With --true-peak precise, ours also find the precise true peak (what tonnika-measure --true-peak precise adds).
+//
+// With --loud the generated programme is driven into a soft clipper just under full scale, as a loud
+// master is: nearly every block comes within a dB of the highest true peak.
 //
 // Each is timed N times (--repeat, default 1) and its fastest run in processor time is reported:
 // on a shared machine the slower runs measure the neighbours.
 //
-//   engine_bench [--minutes M] [--repeat N] [--keep] [FILE]
+//   engine_bench [--minutes M] [--repeat N] [--keep] [--loud] [--true-peak precise] [FILE]
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeterEngine.h"
+#include "engine/PreciseTruePeak.h"
 #include "ProcessorTime.h"
 
 #include <ebur128.h>
@@ -58,7 +63,9 @@ namespace
     }
 
     // Programme-like material: a few tones under slow swells, decorrelated noise, bursts and pauses.
-    bool writeDynamicWav (const juce::File& file, double rate, double seconds)
+    // `loud`: as a loud master, the swells squeezed to a few dB, the noise dulled a little, and all of
+    // it driven into a soft clipper that tops out at -0.3 dBFS, so that most blocks peak near the top.
+    bool writeDynamicWav (const juce::File& file, double rate, double seconds, bool loud)
     {
         file.deleteFile();
         juce::WavAudioFormat wav;
@@ -75,12 +82,13 @@ namespace
         std::vector<float> left ((size_t) block), right ((size_t) block);
         const float* channels[] = { left.data(), right.data() };
         const auto total = (juce::int64) (seconds * rate);
-        double phase[3] = {};
+        double phase[3] = {}, dull = 0.0;
         const double freq[3] = { 110.0, 440.0, 2500.0 };
         for (juce::int64 start = 0; start < total; start += block)
         {
             const auto t = (double) start / rate;
-            const auto swell = juce::Decibels::decibelsToGain (-20.0 + 9.0 * std::sin (t * 0.21) + 4.0 * std::sin (t * 1.7));
+            const auto swell = loud ? juce::Decibels::decibelsToGain (-8.0 + 1.5 * std::sin (t * 0.21) + 0.5 * std::sin (t * 1.7))
+                                    : juce::Decibels::decibelsToGain (-20.0 + 9.0 * std::sin (t * 0.21) + 4.0 * std::sin (t * 1.7));
             const bool pause = std::fmod (t, 47.0) > 45.5;
             const bool burst = std::fmod (t, 5.3) < 0.4;
             for (int i = 0; i < block; ++i)
@@ -91,10 +99,20 @@ namespace
                     phase[k] += 2.0 * M_PI * freq[k] / rate;
                     tone += std::sin (phase[k]) / (k + 1);
                 }
-                const auto common = 0.5 * tone * swell + (burst ? 0.3 * (random.nextFloat() - 0.5f) : 0.0);
+                // The noise draws numbers only in bursts, so that the programme stays the one measured before.
+                if (burst)
+                    dull = loud ? 0.5 * dull + 0.5 * (random.nextFloat() - 0.5f) : random.nextFloat() - 0.5f;
+                const auto common = 0.5 * tone * swell + (burst ? 0.3 * dull : 0.0);
                 const auto gain = pause ? 0.0 : 1.0;
-                left[(size_t) i] = (float) (gain * (common + 0.05 * swell * (random.nextFloat() - 0.5f)));
-                right[(size_t) i] = (float) (gain * (0.8 * common + 0.05 * swell * (random.nextFloat() - 0.5f)));
+                auto l = gain * (common + 0.05 * swell * (random.nextFloat() - 0.5f));
+                auto r = gain * (0.8 * common + 0.05 * swell * (random.nextFloat() - 0.5f));
+                if (loud)
+                {
+                    l = 0.966 * std::tanh (3.0 * l);
+                    r = 0.966 * std::tanh (3.0 * r);
+                }
+                left[(size_t) i] = (float) l;
+                right[(size_t) i] = (float) r;
             }
             const auto n = (int) std::min<juce::int64> (block, total - start);
             if (! writer->writeFromFloatArrays (channels, 2, n))
@@ -113,7 +131,8 @@ int main (int argc, char** argv)
 {
     double minutes = 10.0;
     int repeat = 1;
-    bool keep = false;
+    bool keep = false, loud = false;
+    MeasureFileOptions options;
     juce::File file;
     for (int i = 1; i < argc; ++i)
     {
@@ -124,6 +143,10 @@ int main (int argc, char** argv)
             repeat = std::max (1, juce::String (argv[++i]).getIntValue());
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--loud")
+            loud = true;
+        else if (arg == "--true-peak" && i + 1 < argc)
+            options.precisePeak = juce::String (argv[++i]) == "precise";
         else
             file = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
     }
@@ -134,7 +157,7 @@ int main (int argc, char** argv)
         // A name of its own, so that benchmarks run side by side never share (or delete) one file.
         file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tonnika-bench", ".wav", false);
         std::printf ("writing %.1f minutes of 48 kHz stereo 24-bit audio to %s\n", minutes, file.getFullPathName().toRawUTF8());
-        if (! writeDynamicWav (file, 48000.0, minutes * 60.0))
+        if (! writeDynamicWav (file, 48000.0, minutes * 60.0, loud))
             return 1;
     }
 
@@ -147,7 +170,11 @@ int main (int argc, char** argv)
         file.loadFileAsData (warm);
     }
     FileMeasurement record;
-    const auto ours = fastest (repeat, [&] { record = measureFile (file.getFullPathName(), formats, -0.3, {}); });
+    ChannelFigures figures;
+    const auto ours = fastest (repeat, [&]
+    {
+        record = measureFileWithOptions (file.getFullPathName(), formats, -0.3, {}, options, &figures);
+    });
     if (! record.measured)
     {
         std::printf ("could not measure %s: %s\n", file.getFullPathName().toRawUTF8(), record.errorText.toRawUTF8());
@@ -157,6 +184,8 @@ int main (int argc, char** argv)
     std::printf ("%s: %.1f s, I %.2f LUFS, LRA %.2f LU, TP %.2f / %.2f dBTP, peak %.2f dBFS\n\n",
                  file.getFileName().toRawUTF8(), audioSeconds, record.integratedLufs, record.loudnessRangeLu,
                  record.truePeakLeftDbtp, record.truePeakRightDbtp, record.samplePeakMaxDbfs);
+    if (options.precisePeak)
+        std::printf ("precise true peak %.3f dBTP\n", figures.preciseTruePeakDbtp());
 
     // The decoded samples, for the engines that do not read files themselves.
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -166,9 +195,11 @@ int main (int argc, char** argv)
     reader.reset();
 
     // Ours on the decoded samples: what the driver does per block, without the reading.
+    PreciseTruePeak::Work searched[2];
     const auto oursDecoded = fastest (repeat, [&]
     {
         MeterEngine engine, monoEngine;
+        PreciseTruePeak precise[2];
         engine.prepare (48000.0, 2);
         monoEngine.prepare (48000.0, 1, true);
         FileMeasurement picture;
@@ -182,10 +213,24 @@ int main (int argc, char** argv)
             MeterEngine::processWithMonoSum (engine, monoEngine, ch, n);
             engine.endBlock (readings);
             picture.accumulateImage (ch, n, 2, mid, side);
+            if (options.precisePeak)
+                for (int c = 0; c < 2; ++c)
+                    precise[c].add (ch[c], n, engine.blockTruePeak (c));
         }
+        if (options.precisePeak)
+            for (int c = 0; c < 2; ++c)
+            {
+                precise[c].finish();
+                searched[c] = precise[c].work();
+            }
         engine.computeGatedReadings (readings);
         monoEngine.computeGatedReadings (monoReadings);
     });
+    if (options.precisePeak)
+        for (const auto& w : searched)
+            std::printf ("precise search: %.1f%% of the samples searched, %lld points near the top, %lld followed\n",
+                         100.0 * (double) w.searchedSamples / (double) std::max<int64_t> (1, w.samples),
+                         (long long) w.candidates, (long long) w.refined);
 
     // libebur128 on the same samples, interleaved as it takes them (the interleaving is not timed).
     std::vector<float> interleaved ((size_t) frames * 2);

@@ -56,7 +56,7 @@ namespace
     {
     public:
         Report (const MeasureOptions& o)
-            : options (o), delivery { o.targetInForce(), o.thresholdInForce(), o.showsVerdict() }
+            : options (o), delivery { o.targetInForce(), o.thresholdInForce(), o.showsVerdict(), o.measuring.precisePeak }
         {
         }
 
@@ -213,7 +213,7 @@ int main (int argc, char** argv)
 
     report.begin();
     batch.run (
-        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep),
+        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep, options.measuring),
         [&] (MeasureResult&& result, size_t) {
             if (showProgress)
                 write (stderr, "\r\033[K");

@@ -1,5 +1,7 @@
 #include "engine/FfmpegAudioFormatReader.h"
 
+#include "engine/FfmpegChannelSet.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -437,6 +439,7 @@ bool FfmpegAudioFormatReader::countSamples()
         const auto& codec = *decoder->format->streams[decoder->streamIndex]->codecpar;
         sampleRate = codec.sample_rate;
         numChannels = (unsigned int) juce::jmax (0, codec.ch_layout.nb_channels);
+        layout = ffmpegChannelSet (codec.ch_layout);
     }
     const auto codecId = decoder->format->streams[decoder->streamIndex]->codecpar->codec_id;
 
@@ -747,6 +750,12 @@ bool FfmpegAudioFormatReader::moveTo (juce::int64 target)
     return true;
 }
 
+juce::AudioChannelSet FfmpegAudioFormatReader::getChannelLayout()
+{
+    // Decoding may find another channel count than the stream's parameters gave.
+    return layout.size() == (int) numChannels ? layout : juce::AudioChannelSet::discreteChannels ((int) numChannels);
+}
+
 bool FfmpegAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels,
                                            int startOffsetInDestBuffer, juce::int64 startSampleInFile,
                                            int numSamples)
@@ -819,6 +828,7 @@ bool FfmpegAudioFormatReader::startOnePass()
     const auto* stream = decoder->format->streams[decoder->streamIndex];
     sampleRate = stream->codecpar->sample_rate;
     numChannels = (unsigned int) juce::jmax (0, stream->codecpar->ch_layout.nb_channels);
+    layout = ffmpegChannelSet (stream->codecpar->ch_layout);
 
     // The first frame says what the audio is (implicitly signalled SBR doubles the rate, for one);
     // it is kept as the first one handed out.

@@ -51,6 +51,9 @@ public:
     // Whether lengthInSamples is exact: always, except front to back before the end was found.
     bool isLengthExact() const noexcept;
 
+    // The layout the audio stream states; discrete channels when it states none the framework can hold.
+    juce::AudioChannelSet getChannelLayout() override;
+
     static constexpr int maxChannels = 64;
 
     struct Decoder; // FFmpeg's state for one pass over the file
@@ -125,6 +128,7 @@ private:
     bool indexUsable = true;
     juce::int64 failFrom = -1;         // reads needing this sample or later fail (-1: none)
     std::optional<OnePass> onePass;    // set while the reader is read front to back
+    juce::AudioChannelSet layout;      // as the stream's parameters state it
 
     // The frame at hand, planar: its channels (into the decoder's frame, or into `converted`).
     const float* frameChannels[maxChannels] {};

@@ -1,11 +1,13 @@
 #include "engine/MeasureFile.h"
 
+#include "engine/ExtendedMeters.h"
 #include "engine/MeterEngine.h"
 #include "engine/MeterRules.h"
 #include "engine/OpenedAudioFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -42,8 +44,10 @@ namespace
 
     // What the engine read at the end of one 100 ms block, added to the record: one entry in each
     // history, and an over when the true peak rose above both the threshold and its highest so far.
+    // `otherChannelsPeak`: the highest true peak (dBTP) of the channels after the first two, when
+    // they are measured too.
     void addBlock (FileMeasurement& record, const MeterReadings& readings, double blockStart,
-                   double truePeakThreshold, double& previousHighest)
+                   double truePeakThreshold, double& previousHighest, double otherChannelsPeak)
     {
         record.momentaryHistory.add (readings.momentaryLufs);
         record.shortTermHistory.add (readings.shortTermLufs);
@@ -61,18 +65,24 @@ namespace
                 record.negativeCorrelationSeconds += 0.1;
         }
 
-        const auto highest = (double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp);
+        const auto highest = std::max ((double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp),
+                                       otherChannelsPeak);
         if (highest > previousHighest + 1e-6 && highest > truePeakThreshold)
             record.truePeakOvers.add ({ blockStart, highest });
         previousHighest = std::max (previousHighest, highest);
     }
 
     // The whole-file figures, once the last block is in (`readings` are the engine's after it).
+    // `channels`: how many the engines measured (two for a file measured as dual mono).
     void addFileFigures (FileMeasurement& record, const MeterEngine& engine, const MeterEngine& monoEngine,
+                         int channels, ExtendedMeters* extended, ChannelFigures* figures,
                          MeterReadings readings, double midEnergy, double sideEnergy)
     {
         MeterReadings monoReadings;
         engine.computeGatedReadings (readings);
+        const double firstTwoLoudness = readings.integratedLufs;   // the mono loss is the first two channels'
+        if (extended != nullptr)
+            extended->computeGatedReadings (readings);
         record.integratedLufs = readings.integratedLufs;
         record.loudnessRangeLu = readings.rangeLu;
         record.hasLoudnessRange = readings.rangeIsValid;
@@ -83,19 +93,25 @@ namespace
         record.samplePeakMaxDbfs = std::max (meterrules::largestLevel (record.samplePeakLeftHistory),
                                              meterrules::largestLevel (record.samplePeakRightHistory));
 
-        if (record.channelsMeasured == 2)
+        if (channels == 2)
         {
             monoEngine.computeGatedReadings (monoReadings);
-            const double stereoLoudness = readings.integratedLufs, monoLoudness = monoReadings.integratedLufs;
+            const double stereoLoudness = firstTwoLoudness, monoLoudness = monoReadings.integratedLufs;
             if (stereoLoudness > FileMeasurement::missingBelow && monoLoudness > FileMeasurement::missingBelow)
                 record.monoLossLu = std::max (0.0, stereoLoudness - (monoLoudness + 3.01));
         }
 
         record.sideToMidRatio = midEnergy > 0.0 ? std::sqrt (sideEnergy / midEnergy) : 0.0;
+        if (extended != nullptr)
+        {
+            ChannelFigures unwanted;
+            extended->finish (record, figures != nullptr ? *figures : unwanted);
+        }
     }
 
     FileMeasurement measure (const juce::String& path, juce::AudioFormatManager& formatManager,
-                             double truePeakThreshold, const std::function<bool (double)>& progress)
+                             double truePeakThreshold, const std::function<bool (double)>& progress,
+                             const MeasureFileOptions& options, ChannelFigures* figures)
     {
         auto record = recordFor (path);
 
@@ -142,8 +158,10 @@ namespace
         }
 
         const auto fileChannels = (int) reader->numChannels;
-        const auto channels = std::min (fileChannels, 2);
-        record.channelsMeasured = channels;
+        const auto extended = ExtendedMeters::create (options, *reader, figures != nullptr);
+        // Dual mono: the one channel is measured as both channels of a stereo pair.
+        const auto channels = extended != nullptr && extended->measuresDualMono() ? 2 : std::min (fileChannels, 2);
+        record.channelsMeasured = extended != nullptr ? extended->channelsMeasured (channels) : channels;
         record.isMono = fileChannels == 1;
 
         MeterEngine engine, monoEngine;
@@ -175,16 +193,24 @@ namespace
         // reader hands the samples out (a decoder gives them frame by frame): the sums come out the
         // same to the last bit for every reader, and a lossless file measures exactly as its source.
         // A piece that comes whole is measured where it lies; smaller ones are gathered first.
+        // The engines take the first two channels (a one-channel file's channel twice); every channel
+        // is taken in the same pass when they are all measured.
         const auto pieceCapacity = (int) std::min<juce::int64> (blockLength, readChunk);
-        std::vector<float> gatheredLeft ((size_t) pieceCapacity), gatheredRight ((size_t) pieceCapacity);
-        const auto measurePiece = [&] (const float* const* data, int n)
+        const auto readChannels = std::max (2, extended != nullptr ? extended->channelsToRead() : 2);
+        std::vector<std::vector<float>> gatheredChannels ((size_t) readChannels, std::vector<float> ((size_t) pieceCapacity));
+        std::vector<const float*> data ((size_t) readChannels), gatheredPiece;
+        for (auto& g : gatheredChannels)
+            gatheredPiece.push_back (g.data());
+        const auto measurePiece = [&] (const float* const* piece, int n)
         {
             // Two channels: the mono sum (left + right) * 0.5 is formed and measured alongside.
             if (channels == 2)
-                MeterEngine::processWithMonoSum (engine, monoEngine, data, n);
+                MeterEngine::processWithMonoSum (engine, monoEngine, piece, n);
             else
-                engine.process (data, n);
-            record.accumulateImage (data, n, channels, midEnergy, sideEnergy);
+                engine.process (piece, n);
+            if (extended != nullptr)
+                extended->process (piece, n, engine);
+            record.accumulateImage (piece, n, channels, midEnergy, sideEnergy);
         };
 
         juce::int64 position = 0;   // samples read and measured
@@ -193,22 +219,31 @@ namespace
 
         // A full block is finished once the next read shows whether it was the last one, so that the
         // last block always reports exactly 1, whether or not the length was known beforehand.
+        constexpr auto nothingMore = -std::numeric_limits<double>::infinity();
+        const auto beginBlock = [&]
+        {
+            engine.beginBlock();
+            if (extended != nullptr)
+                extended->beginBlock();
+        };
         const auto finishBlock = [&]
         {
             engine.endBlock (readings);
-            addBlock (record, readings, (double) (position - inBlock) / sampleRate, truePeakThreshold, previousHighest);
+            if (extended != nullptr)
+                extended->endBlock (readings);   // all channels' loudness, where they are all measured
+            addBlock (record, readings, (double) (position - inBlock) / sampleRate, truePeakThreshold, previousHighest,
+                      extended != nullptr ? (double) extended->truePeakDbtp() : nothingMore);
             inBlock = 0;
-            engine.beginBlock();
+            beginBlock();
         };
 
-        engine.beginBlock();
+        beginBlock();
         for (;;)
         {
             const auto blockLeft = inBlock == blockLength ? blockLength : blockLength - (inBlock - gathered);
             const auto pieceLength = (int) std::min<juce::int64> (blockLeft, readChunk);
-            const float* data[2] = {};
             int n = 0;
-            const auto next = opened.readNext (pieceLength - gathered, data, 2, n);
+            const auto next = opened.readNext (pieceLength - gathered, data.data(), readChannels, n);
 
             if (next == OpenedAudioFile::Next::failed)
             {
@@ -232,17 +267,16 @@ namespace
 
             if (gathered == 0 && n == pieceLength)
             {
-                measurePiece (data, n);
+                measurePiece (data.data(), n);
             }
             else
             {
-                std::copy_n (data[0], n, gatheredLeft.begin() + gathered);
-                std::copy_n (data[1], n, gatheredRight.begin() + gathered);
+                for (size_t c = 0; c < data.size(); ++c)
+                    std::copy_n (data[c], n, gatheredChannels[c].begin() + gathered);
                 gathered += n;
                 if (gathered == pieceLength)
                 {
-                    const float* piece[2] = { gatheredLeft.data(), gatheredRight.data() };
-                    measurePiece (piece, gathered);
+                    measurePiece (gatheredPiece.data(), gathered);
                     gathered = 0;
                 }
             }
@@ -251,10 +285,7 @@ namespace
         }
 
         if (gathered > 0)
-        {
-            const float* piece[2] = { gatheredLeft.data(), gatheredRight.data() };
-            measurePiece (piece, gathered);
-        }
+            measurePiece (gatheredPiece.data(), gathered);
 
         if (position == 0)   // the decoding found no audio at all
         {
@@ -272,7 +303,7 @@ namespace
             return record;
         }
 
-        addFileFigures (record, engine, monoEngine, readings, midEnergy, sideEnergy);
+        addFileFigures (record, engine, monoEngine, channels, extended.get(), figures, readings, midEnergy, sideEnergy);
         record.measured = true;
         return record;
     }
@@ -283,9 +314,19 @@ FileMeasurement measureFile (const juce::String& path,
                              double truePeakThreshold,
                              const std::function<bool (double)>& progress)
 {
+    return measureFileWithOptions (path, formatManager, truePeakThreshold, progress, {}, nullptr);
+}
+
+FileMeasurement measureFileWithOptions (const juce::String& path,
+                                        juce::AudioFormatManager& formatManager,
+                                        double truePeakThreshold,
+                                        const std::function<bool (double)>& progress,
+                                        const MeasureFileOptions& options,
+                                        ChannelFigures* figures)
+{
     try
     {
-        return measure (path, formatManager, truePeakThreshold, progress);
+        return measure (path, formatManager, truePeakThreshold, progress, options, figures);
     }
     catch (const std::exception&)
     {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/ChannelFigures.h"
 #include "engine/FileMeasurement.h"
+#include "engine/MeasureFileOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,3 +16,12 @@ FileMeasurement measureFile (const juce::String& path,
                              juce::AudioFormatManager& formatManager,
                              double truePeakThreshold,
                              const std::function<bool (double)>& progress);
+
+// The same, taken as `options` say (the defaults measure exactly as measureFile does). When `figures`
+// is given, it receives the per-channel figures of a file measured to its end.
+FileMeasurement measureFileWithOptions (const juce::String& path,
+                                        juce::AudioFormatManager& formatManager,
+                                        double truePeakThreshold,
+                                        const std::function<bool (double)>& progress,
+                                        const MeasureFileOptions& options,
+                                        ChannelFigures* figures);

@@ -211,6 +211,7 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
     for (auto& s : highPassState)
         s.fill (0.0);
     channelEnergy.fill (0.0);
+    lastChannelPower.fill (0.0);
     subBlockLength = (int) std::max (1LL, std::llround (sampleRate * 0.1));
     subBlockFill = 0;
     powerRing.fill (0.0);
@@ -226,6 +227,7 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
     for (auto& w : single)
         std::fill (w.begin(), w.end(), 0.0f);
     truePeakHighest.fill (0.0);
+    blockTruePeakHighest.fill (0.0);
     blockPeak.fill (0.0);
 
     alpha = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
@@ -244,6 +246,7 @@ void MeterEngine::processBlock (const float* const* channelData, int channels, i
 void MeterEngine::beginBlock() noexcept
 {
     blockPeak.fill (0.0);
+    blockTruePeakHighest.fill (0.0);
 }
 
 void MeterEngine::process (const float* const* channelData, int numSamples) noexcept
@@ -950,7 +953,9 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
     {
         auto* w = e.widened[(size_t) c].data();
         auto* look = e.single[(size_t) c].data();
-        auto highest = e.truePeakHighest[(size_t) c];
+        // The block's own highest, which whoever follows the peaks block by block reads; the file's is
+        // the largest of the blocks', the same to the last bit as one running over the whole file.
+        auto highest = e.blockTruePeakHighest[(size_t) c];
         for (int start = 0; start < n; start += peakStretch)
         {
             const auto count = std::min (peakStretch, n - start);
@@ -971,7 +976,8 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
 #endif
             highest = truePeak (w + start, count, highest);
         }
-        e.truePeakHighest[(size_t) c] = highest;
+        e.blockTruePeakHighest[(size_t) c] = highest;
+        e.truePeakHighest[(size_t) c] = std::max (e.truePeakHighest[(size_t) c], highest);
         std::memmove (w, w + n, sizeof (double) * history);
         std::memmove (look, look + n, sizeof (float) * history);
     }
@@ -991,13 +997,20 @@ void MeterEngine::completeSubBlock() noexcept
 {
     double power = 0.0;
     for (int c = 0; c < numChannels; ++c)
-        power += channelEnergy[(size_t) c] / subBlockLength;
+    {
+        lastChannelPower[(size_t) c] = channelEnergy[(size_t) c] / subBlockLength;
+        power += lastChannelPower[(size_t) c];
+    }
+    channelEnergy.fill (0.0);
+    subBlockFill = 0;
+    addSubBlockPower (power);
+}
 
+void MeterEngine::addSubBlockPower (double power) noexcept
+{
     powerRing[(size_t) ringNext] = power;
     ringNext = (ringNext + 1) % powerRingSize;
     ++subBlocksDone;
-    channelEnergy.fill (0.0);
-    subBlockFill = 0;
 
     momentary = windowLoudness (momentarySubBlocks);
     if (subBlocksDone >= momentarySubBlocks)

@@ -3,6 +3,7 @@
 #include "engine/MeterReadings.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,17 @@ public:
     // nothing else, so the driver asks for them once, after the last block.
     void computeGatedReadings (MeterReadings& readings) const;
 
+    // The highest 4x interpolated value (linear) of a channel since beginBlock(): where a finer
+    // true-peak search is worth running.
+    double blockTruePeak (int channel) const noexcept { return blockTruePeakHighest[(size_t) channel]; }
+
+    // A channel's mean square after K-weighting over the last completed sub-block (0 before the first).
+    double lastSubBlockPower (int channel) const noexcept { return lastChannelPower[(size_t) channel]; }
+
+    // Enters one completed sub-block's power measured elsewhere (a weighted sum over more channels
+    // than one engine takes), gated and windowed exactly as the engine's own.
+    void addSubBlockPower (double power) noexcept;
+
     const uint32_t* momentaryHistogram() const noexcept { return momentaryBins.data(); }
     const uint32_t* shortTermHistogram() const noexcept { return shortTermBins.data(); }
     uint64_t shortTermCount() const noexcept { return shortTermValues; }
@@ -85,7 +97,7 @@ public:
     static void useVectorKernels (bool shouldUse) noexcept;
 
     // The engine passes over work whose outcome is known: true-peak stretches too quiet to raise the
-    // highest peak so far, and the filters' decay in digital silence once it no longer changes
+    // block's highest peak so far, and the filters' decay in digital silence once it no longer changes
     // anything. The readings are the same to the last bit either way; tests switch it off to show it.
     static void useShortcuts (bool shouldUse) noexcept;
 
@@ -108,6 +120,7 @@ private:
     Biquad shelf, highPass;
     std::array<std::array<double, 4>, 2> shelfState {}, highPassState {};
     std::array<double, 2> channelEnergy {};
+    std::array<double, 2> lastChannelPower {};
     int subBlockLength = 4800;
     int subBlockFill = 0;
     std::array<double, powerRingSize> powerRing {};
@@ -123,6 +136,7 @@ private:
     // The same samples as they came, in single precision, for a quick first look at the true peak.
     std::array<std::vector<float>, 2> single;
     std::array<double, 2> truePeakHighest {};
+    std::array<double, 2> blockTruePeakHighest {};
     std::array<double, 2> blockPeak {};
 
     // Phase correlation, 300 ms exponential averages

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -182,6 +183,59 @@ TEST (LoudnessEngine, ResultsDoNotDependOnHowBlocksAreCut)
     EXPECT_EQ (whole.rangeLu, ragged.rangeLu);
 }
 
+TEST (LoudnessEngine, PowersEnteredFromElsewhereAreGatedAsItsOwn)
+{
+    // A second engine fed only the first one's per-channel sub-block powers reads exactly the same.
+    Samples left = sine (48000, 8.0, 440.0, 0.3), right = sine (48000, 8.0, 440.0, 0.05);
+    for (size_t i = 96000; i < 144000; ++i)
+        left[i] = right[i] = 0.0f;   // a gap, so that the gates have something to do
+    MeterEngine engine, gate;
+    engine.prepare (48000, 2);
+    gate.prepare (48000, 1, true);
+    MeterReadings own, fed;
+    for (size_t start = 0; start < left.size(); start += 4800)
+    {
+        const float* data[2] = { left.data() + start, right.data() + start };
+        engine.processBlock (data, 2, 4800, own);
+        gate.addSubBlockPower (engine.lastSubBlockPower (0) + engine.lastSubBlockPower (1));
+        gate.endBlock (fed);
+        ASSERT_EQ (fed.momentaryLufs, own.momentaryLufs) << start;
+        ASSERT_EQ (fed.shortTermLufs, own.shortTermLufs) << start;
+    }
+    engine.computeGatedReadings (own);
+    gate.computeGatedReadings (fed);
+    EXPECT_EQ (fed.integratedLufs, own.integratedLufs);
+    EXPECT_EQ (fed.rangeLu, own.rangeLu);
+
+    // Each channel's power alone: the quieter channel's tone is 15.6 dB down.
+    EXPECT_NEAR (10.0 * std::log10 (engine.lastSubBlockPower (0) / engine.lastSubBlockPower (1)),
+                 20.0 * std::log10 (0.3 / 0.05), 0.01);
+}
+
+TEST (TruePeak, BlockPeaksMakeTheWholeFilePeak)
+{
+    // A louder passage in the middle: its block's own 4x peak is the file's; the blocks after it
+    // start again from nothing.
+    Samples tone = sine (48000, 1.0, 1000.0, 0.25);
+    for (size_t i = 24000; i < 28800; ++i)
+        tone[i] *= 3.0f;
+    MeterEngine engine;
+    engine.prepare (48000, 1);
+    MeterReadings readings;
+    double largest = 0.0;
+    std::vector<double> blocks;
+    for (size_t start = 0; start < tone.size(); start += 4800)
+    {
+        const float* data[2] = { tone.data() + start, tone.data() + start };
+        engine.processBlock (data, 1, 4800, readings);
+        blocks.push_back (engine.blockTruePeak (0));
+        largest = std::max (largest, blocks.back());
+    }
+    EXPECT_EQ ((float) (20.0 * std::log10 (largest)), readings.truePeakLeftDbtp);
+    EXPECT_NEAR (20.0 * std::log10 (blocks[5]), 20.0 * std::log10 (0.75), 0.05);
+    EXPECT_NEAR (20.0 * std::log10 (blocks[8]), 20.0 * std::log10 (0.25), 0.05);
+}
+
 TEST (TruePeak, ImpulseConstantAndSilence)
 {
     MeterEngine engine;
@@ -339,6 +393,7 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
             MeterEngine::useVectorKernels (vector);
 
             std::vector<MeterReadings> perBlock[2];
+            std::vector<std::array<double, 2>> blockTruePeaks[2];   // each block's own 4x peak, as a finer search reads it
             MeterReadings whole[2], mono[2];
             for (bool shortcuts : { false, true })
             {
@@ -355,6 +410,7 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
                     MeterEngine::processWithMonoSum (stereo, monoSum, data, (int) std::min (block, left.size() - start));
                     stereo.endBlock (readings);
                     perBlock[shortcuts].push_back (readings);
+                    blockTruePeaks[shortcuts].push_back ({ stereo.blockTruePeak (0), stereo.blockTruePeak (1) });
                 }
                 stereo.computeGatedReadings (whole[shortcuts]);
                 monoSum.computeGatedReadings (mono[shortcuts]);
@@ -375,6 +431,7 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
                 ASSERT_EQ (bits (a.truePeakRightDbtp), bits (c.truePeakRightDbtp)) << "block " << b;
                 ASSERT_EQ (bits (a.blockPeakLeftDbfs), bits (c.blockPeakLeftDbfs)) << "block " << b;
                 ASSERT_EQ (bits (a.correlation), bits (c.correlation)) << "block " << b;
+                ASSERT_EQ (blockTruePeaks[0][b], blockTruePeaks[1][b]) << "block " << b;
             }
             // Deep in the silence the loudness fell far below anything audible before it became nothing:
             // the filters went down to the bottom of the number range.

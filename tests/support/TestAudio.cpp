@@ -70,8 +70,9 @@ namespace testaudio
 
     double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
 
+    // Without a layout the format picks its usual one for the channel count.
     static bool writeWith (juce::AudioFormat& format, const juce::File& file, const Channels& channels,
-                           double sampleRate, int bitsPerSample)
+                           double sampleRate, int bitsPerSample, const juce::AudioChannelSet* layout = nullptr)
     {
         file.deleteFile();
         auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -81,7 +82,8 @@ namespace testaudio
         const auto numChannels = (int) channels.size();
         // WAV writes 32-bit samples as IEEE float.
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+            layout != nullptr ? format.createWriterFor (stream.get(), sampleRate, *layout, bitsPerSample, {}, 0)
+                              : format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
         if (writer == nullptr)
             return false;
         stream.release(); // the writer owns it now
@@ -97,6 +99,13 @@ namespace testaudio
     {
         juce::WavAudioFormat format;
         return writeWith (format, file, channels, sampleRate, bitsPerSample);
+    }
+
+    bool writeWavWithLayout (const juce::File& file, const Channels& channels, double sampleRate,
+                             const juce::AudioChannelSet& layout)
+    {
+        juce::WavAudioFormat format;
+        return layout.size() == (int) channels.size() && writeWith (format, file, channels, sampleRate, 32, &layout);
     }
 
     bool writeAiff (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample)

@@ -38,6 +38,9 @@ namespace testaudio
     bool writeWav (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 32);
     bool writeAiff (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 24);
     bool writeFlac (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 24);
+    // A 32-bit float WAV whose channel mask states `layout`; a discrete layout writes no mask at all.
+    bool writeWavWithLayout (const juce::File& file, const Channels& channels, double sampleRate,
+                             const juce::AudioChannelSet& layout);
 
     // Runs a shell command; returns its exit status.
     int run (const juce::String& command);

@@ -32,7 +32,7 @@ namespace
 
     juce::String cellUnder (const MeasureResult& r, const Delivery& d, const char* title)
     {
-        const auto columns = tableColumns (d.verdictInTable);
+        const auto columns = tableColumns (d.verdictInTable, d.preciseInTable);
         const auto cells = tableCells (r, d);
         for (size_t i = 0; i < columns.size(); ++i)
             if (std::strcmp (columns[i].title, title) == 0)
@@ -157,3 +157,63 @@ TEST (MeasureOutput, TextFieldsAreQuoted)
     EXPECT_TRUE (header.startsWith ("kind,path,fileName,measured,errorText,"));
     EXPECT_TRUE (header.endsWith (",target,threshold,verdict"));
 }
+
+TEST (MeasureOutput, ChannelFiguresAndThePreciseTruePeak)
+{
+    auto r = measured (-14.0, -1.2, 10.0);
+    r.channelsMeasured = 3;
+    r.surroundTruePeakDbtp = -0.8f;
+    r.channels.layoutSource = "format order";
+    r.channels.allChannels = true;
+    const struct { const char* name; double weight, sample, truePeak; } channels[] = {
+        { "L", 1.0, -1.5, -1.2 }, { "C", 1.0, -3.25, -3.0 }, { "R", 1.0, -1.75, -1.2 } };
+    for (auto& c : channels)
+        r.channels.channels.push_back ({ c.name, c.weight, c.sample, c.truePeak, ChannelFigures::missingLevel });
+
+    // The largest of all channels, the third one included.
+    const Delivery standard { -14.0, -1.0, true };
+    EXPECT_EQ (r.truePeakDbtp(), -0.8f);
+    EXPECT_EQ (cellUnder (r, standard, "TruePeak"), "-0.8");
+    EXPECT_EQ (verdict (r, standard), "CHECK");
+
+    const auto json = juce::JSON::parse (jsonObject (r, standard));
+    EXPECT_EQ (json["channelLayout"].toString(), "format order");
+    EXPECT_FALSE ((bool) json["dualMono"]);
+    EXPECT_EQ (json["channelNames"][1].toString(), "C");
+    EXPECT_EQ ((double) json["channelSamplePeaksDbfs"][1], -3.25);
+    EXPECT_EQ ((double) json["channelTruePeaksDbtp"][2], -1.2);
+    EXPECT_TRUE (json["preciseTruePeakDbtp"].isVoid());
+    EXPECT_TRUE (json["channelPreciseTruePeaksDbtp"].isVoid());
+    const auto header = juce::StringArray::fromTokens (csvHeader(), ",", "");
+    const auto row = juce::StringArray::fromTokens (csvRow (r, standard), ",", "\"");
+    ASSERT_EQ (header.size(), row.size());
+    EXPECT_EQ (row[header.indexOf ("channelNames")], "L C R");
+    EXPECT_EQ (row[header.indexOf ("channelTruePeaksDbtp")], "-1.2 -3 -1.2");
+
+    // The precise figure: a column of its own when asked for, and the one the verdict goes by.
+    r.truePeakLeftDbtp = r.truePeakRightDbtp = r.surroundTruePeakDbtp = -1.2f;
+    EXPECT_EQ (verdict (r, standard), "PASS");
+    r.preciseTruePeakDbtp = -0.95f;
+    r.channels.precise = true;
+    for (auto& c : r.channels.channels)
+        c.preciseTruePeakDbtp = c.truePeakDbtp + 0.25;
+    const Delivery precise { -14.0, -1.0, true, true };
+    EXPECT_EQ (verdict (r, precise), "CHECK");
+    EXPECT_EQ (cellUnder (r, precise, "PreciseTP"), "-0.9");   // -0.95 as a float is a hair below
+    EXPECT_EQ (cellUnder (r, precise, "TruePeak"), "-1.2");
+    EXPECT_EQ (juce::JSON::parse (jsonObject (r, precise))["preciseTruePeakDbtp"].toString(), "-0.95");
+    EXPECT_EQ ((double) juce::JSON::parse (jsonObject (r, precise))["channelPreciseTruePeaksDbtp"][1], -2.75);
+    EXPECT_TRUE (tableHeader (precise).contains ("TruePeak PreciseTP"));
+    EXPECT_FALSE (tableHeader (standard).contains ("PreciseTP"));
+
+    // An album has no channels of its own, but the precise peak of its loudest file.
+    MeasureResult album;
+    album.kind = MeasureResult::Kind::album;
+    album.measured = true;
+    album.preciseTruePeakDbtp = -0.5f;
+    const auto a = juce::JSON::parse (jsonObject (album, precise));
+    EXPECT_EQ ((double) a["preciseTruePeakDbtp"], -0.5);
+    for (auto field : { "channelNames", "channelWeights", "channelLayout", "dualMono" })
+        EXPECT_TRUE (a[field].isVoid()) << field;
+}
+

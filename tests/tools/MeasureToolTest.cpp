@@ -3,6 +3,7 @@
 #include "build/BuildInfo.h"
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
+#include "engine/MeterRules.h"
 #include "measure/NumberText.h"
 #include "support/TestAudio.h"
 
@@ -175,6 +176,10 @@ TEST_F (MeasureTool, UsageErrors)
         { "--files-from a.txt --files-from b.txt", "--files-from can be given once" },
         { "--skip-done", "--skip-done needs an earlier run's JSON Lines file" },
         { "--album --skip-done done.jsonl tone.wav", "--album cannot be resumed with --skip-done" },
+        { "--channels some tone.wav", "--channels needs 'all' or 'first-two'" },
+        { "--true-peak fast tone.wav", "--true-peak needs 'standard' or 'precise'" },
+        { "--true-peak", "--true-peak needs 'standard' or 'precise'" },
+        { "--dual-mono=yes tone.wav", "--dual-mono takes no value" },
     };
     for (auto [arguments, reason] : cases)
     {
@@ -208,7 +213,9 @@ TEST_F (MeasureTool, HelpVersionAndPresets)
     EXPECT_EQ (help.status, 0);
     for (auto option : { "--json", "--csv", "--histories", "--album", "--preset NAME", "--preset list", "--target LUFS",
                          "--threshold DBTP", "--check", "--jobs N", "--help", "--version", "--  ", "FOLDER",
-                         "--jsonl", "--files-from LIST", "-0 ", "--skip-done RESULTS" })
+                         "--jsonl", "--files-from LIST", "-0 ", "--skip-done RESULTS",
+                         "--channels all", "--channels first-two", "--dual-mono", "--true-peak precise",
+                         "Correlation, mono loss and the stereo image are always those of the first two channels." })
         EXPECT_TRUE (help.out.contains (option)) << option;
     for (auto status : { "  0  ", "  1  ", "  2  ", "  3  ", "  4  " })
         EXPECT_TRUE (help.out.fromFirstOccurrenceOf ("Exit status", false, false).contains (status)) << status;
@@ -350,6 +357,11 @@ for o, row in zip(objects, rows):
             assert text == '', (key, text)
         elif isinstance(value, bool):
             assert text == ('true' if value else 'false'), (key, text)
+        elif isinstance(value, list):
+            items = text.split(' ') if text else []
+            assert len(items) == len(value), (key, text, value)
+            for item, v in zip(items, value):
+                assert float(item) == v if isinstance(v, (int, float)) else item == v, (key, text, value)
         elif isinstance(value, (int, float)):
             assert float(text) == value, (key, text, value)
         else:
@@ -416,3 +428,81 @@ TEST_F (MeasureTool, AlbumMatchesTheFilesJoinedBySox)
         EXPECT_TRUE (measurer (juce::String ("--csv --album ") + parts).out.trim().fromLastOccurrenceOf ("\n", false, false).startsWith ("album,"));
     }
 }
+
+TEST_F (MeasureTool, SurroundDualMonoAndThePreciseTruePeak)
+{
+    // 5.1 with a quiet tone in L and R, noise in C and the loudest peak in the LFE.
+    testaudio::Channels six (6);
+    testaudio::appendSine (six, 48000, 3.0, 1000.0, testaudio::dbToGain (-20.0));
+    testaudio::Channels noise (1), lfe (1);
+    testaudio::appendNoise (noise, 48000, 3.0, 0.3, 4);
+    testaudio::appendSine (lfe, 48000, 3.0, 60.0, testaudio::dbToGain (-2.0));
+    six[2] = noise[0];
+    six[3] = lfe[0];
+    ASSERT_TRUE (testaudio::writeWav (temp->getFile ("five-one.wav"), six, 48000));
+
+    const auto all = json (measurer ("--json five-one.wav"))[0];
+    EXPECT_EQ ((int) all["channelsMeasured"], 6);
+    EXPECT_EQ (all["channelLayout"].toString(), "file");
+    juce::StringArray names;
+    for (auto& n : *all["channelNames"].getArray())
+        names.add (n.toString());
+    EXPECT_EQ (names.joinIntoString (" "), "L R C LFE Ls Rs");
+    EXPECT_EQ ((double) all["channelWeights"][4], 1.41);
+    EXPECT_EQ ((double) all["truePeakDbtp"], (double) all["channelTruePeaksDbtp"][3]);   // the LFE's
+    EXPECT_NEAR ((double) all["samplePeakMaxDbfs"], -2.0, 0.01);
+    EXPECT_TRUE (all["preciseTruePeakDbtp"].isVoid());
+    EXPECT_TRUE (all["channelPreciseTruePeaksDbtp"].isVoid());
+
+    // The window's figures, to the last digit.
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    const auto window = measureFile (temp->getFile ("five-one.wav").getFullPathName(), formats, -0.3, {});
+    const auto firstTwo = json (measurer ("--json --channels first-two five-one.wav"))[0];
+    EXPECT_EQ ((int) firstTwo["channelsMeasured"], 2);
+    EXPECT_EQ ((float) (double) firstTwo["integratedLufs"], (float) window.integratedLufs);
+    EXPECT_EQ ((float) (double) firstTwo["truePeakDbtp"], (float) std::max (window.truePeakLeftDbtp, window.truePeakRightDbtp));
+    EXPECT_EQ ((float) (double) firstTwo["samplePeakMaxDbfs"], (float) window.samplePeakMaxDbfs);
+    EXPECT_GT ((double) all["integratedLufs"], (double) firstTwo["integratedLufs"] + 3.0);   // the noise in C counts
+
+    // Dual mono: the mono file's loudness 3.01 dB up, its peak unchanged.
+    ASSERT_TRUE (testaudio::writeWav (temp->getFile ("speech.wav"), noise, 48000));
+    const auto plain = json (measurer ("--json speech.wav"))[0];
+    const auto dual = json (measurer ("--json --dual-mono speech.wav"))[0];
+    EXPECT_FALSE ((bool) plain["dualMono"]);
+    EXPECT_TRUE ((bool) dual["dualMono"]);
+    EXPECT_NEAR ((double) dual["integratedLufs"] - (double) plain["integratedLufs"], 3.01, 0.02);
+    EXPECT_EQ ((double) dual["truePeakDbtp"], (double) plain["truePeakDbtp"]);
+
+    // A tone near half the rate, whose peak the 4x interpolator reads half a dB low: the precise
+    // figure beside it, and the verdict by the precise one.
+    // Faded in and out: a sine cut off abruptly peaks higher at the cut.
+    testaudio::Channels high (2);
+    testaudio::appendSine (high, 44100, 2.0, 20000.0, testaudio::dbToGain (-0.5));
+    for (auto& channel : high)
+        for (size_t i = 0; i < 4410; ++i)
+        {
+            const auto fade = (float) (0.5 - 0.5 * std::cos (M_PI * (double) i / 4410.0));
+            channel[i] *= fade;
+            channel[channel.size() - 1 - i] *= fade;
+        }
+    ASSERT_TRUE (testaudio::writeWav (temp->getFile ("high.wav"), high, 44100));
+    const auto precise = json (measurer ("--json --true-peak precise high.wav"))[0];
+    const auto standard = (double) precise["truePeakDbtp"], exact = (double) precise["preciseTruePeakDbtp"];
+    EXPECT_NEAR (exact, -0.5, 0.05);
+    EXPECT_LT (standard, -0.8);
+    EXPECT_EQ (precise["channelPreciseTruePeaksDbtp"].size(), 2);
+    EXPECT_EQ (standard, (double) json (measurer ("--json high.wav"))[0]["truePeakDbtp"]);
+
+    const auto target = " --target " + numbertext::shortest ((float) (double) precise["integratedLufs"]);
+    EXPECT_EQ (measurer ("--check --threshold -0.7" + target + " high.wav").status, 0);
+    EXPECT_EQ (measurer ("--check --threshold -0.7 --true-peak precise" + target + " high.wav").status, 3);
+
+    const auto table = measurer ("--true-peak precise" + target + " high.wav");
+    const auto lines = juce::StringArray::fromLines (table.out.trim());
+    ASSERT_EQ (lines.size(), 2) << table.out;
+    EXPECT_TRUE (lines[0].contains ("TruePeak PreciseTP")) << lines[0];
+    EXPECT_TRUE (lines[1].contains (meterrules::oneDecimal (exact))) << lines[1];
+    EXPECT_FALSE (measurer (target + " high.wav").out.contains ("PreciseTP"));
+}
+

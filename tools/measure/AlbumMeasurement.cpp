@@ -33,6 +33,8 @@ void AlbumMeasurement::add (const MeasureResult& file)
     album.isMono = album.filesMeasured == 1 ? file.isMono : album.isMono && file.isMono;
     album.truePeakLeftDbtp = std::max (album.truePeakLeftDbtp, file.truePeakLeftDbtp);
     album.truePeakRightDbtp = std::max (album.truePeakRightDbtp, file.truePeakRightDbtp);
+    album.surroundTruePeakDbtp = std::max (album.surroundTruePeakDbtp, file.surroundTruePeakDbtp);
+    album.preciseTruePeakDbtp = std::max (album.preciseTruePeakDbtp, file.preciseTruePeakDbtp);
     album.samplePeakMaxDbfs = std::max (album.samplePeakMaxDbfs, file.samplePeakMaxDbfs);
     album.truePeakOverCount += file.truePeakOverCount;
     album.negativeCorrelationSeconds += file.negativeCorrelationSeconds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MeasureFileOptions.h"
 #include "measure/MeasureResult.h"
 
 #include <atomic>
@@ -39,9 +40,10 @@ public:
     static size_t defaultWindow (int jobs) noexcept { return (size_t) std::max (4, 2 * jobs); }
 
     // The work of measuring `paths[index]` with the driver, each worker through a format manager of
-    // its own: overs are logged against `threshold`, and `keep` says what the result keeps. The
-    // paths must outlive the work.
-    static Work measuring (const std::vector<juce::String>& paths, int jobs, double threshold, MeasureResult::Keep keep);
+    // its own: overs are logged against `threshold`, `keep` says what the result keeps, and `options`
+    // how each file is taken. The paths must outlive the work.
+    static Work measuring (const std::vector<juce::String>& paths, int jobs, double threshold, MeasureResult::Keep keep,
+                           const MeasureFileOptions& options = {});
 
 private:
     void workOn (const Work& work, int worker);

@@ -118,6 +118,20 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             else if ((o.preset = deliverypresets::find (*text)) == nullptr)
                 problem = "no preset named '" + *text + "' (--preset list shows them)";
         }
+        else if (name == "--channels" || name == "--true-peak")
+        {
+            const bool channels = name == "--channels";
+            const auto text = value();
+            const auto word = text ? text->trim() : juce::String();
+            if (channels && (word == "all" || word == "first-two"))
+                o.measuring.channels = word == "all" ? MeasureFileOptions::Channels::all : MeasureFileOptions::Channels::firstTwo;
+            else if (! channels && (word == "standard" || word == "precise"))
+                o.measuring.precisePeak = word == "precise";
+            else
+                problem = channels ? "--channels needs 'all' or 'first-two'" : "--true-peak needs 'standard' or 'precise'";
+        }
+        else if (name == "--dual-mono")
+            problem = flag (o.measuring.dualMono);
         else if (name == "--jobs")
         {
             const auto text = value();
@@ -152,7 +166,8 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
 juce::String MeasureOptions::usageLine()
 {
     return "usage: tonnika-measure [--json | --csv | --jsonl] [--album] [--preset NAME] [--target LUFS]\n"
-           "                       [--threshold DBTP] [--check] [--jobs N] [--skip-done RESULTS]\n"
+           "                       [--threshold DBTP] [--check] [--channels all|first-two] [--dual-mono]\n"
+           "                       [--true-peak standard|precise] [--jobs N] [--skip-done RESULTS]\n"
            "                       [--files-from LIST [-0]] FILE|FOLDER...";
 }
 
@@ -216,6 +231,41 @@ juce::String MeasureOptions::helpText()
          "  file that could not be read is FAILED. The table shows the verdict with --preset, --target\n"
          "  or --check; JSON and CSV always carry the target, the ceiling and the verdict.\n"
          "\n"
+         "Channels and true peak\n"
+         "  --channels all    (default) a file of more than two channels is measured over every channel:\n"
+         "                    loudness with the weights of ITU-R BS.1770 by where each channel plays\n"
+         "                    (L, R, C and the other front and top channels 1.0, the surrounds at the\n"
+         "                    sides and behind 1.41, LFE left out), true and sample peak the largest of\n"
+         "                    all channels. Where a channel plays comes from the file (a WAV's channel\n"
+         "                    mask, the layout of formats read through FFmpeg) or the format's own order\n"
+         "                    (FLAC); without either, six channels are taken as\n"
+         "                    L R C LFE Ls Rs and eight as L R C LFE Ls Rs Lb Rb, and other counts as\n"
+         "                    full-range channels of weight 1.0. JSON and CSV give each channel's name,\n"
+         "                    weight and peaks, and where the layout came from (channelLayout: file,\n"
+         "                    format order, common order, unknown).\n"
+         "  --channels first-two\n"
+         "                    only the first two channels, as left and right: the figures the Tonnika\n"
+         "                    Offline window shows\n"
+         "  Correlation, mono loss and the stereo image are always those of the first two channels.\n"
+         "  --dual-mono       a one-channel file is measured as two identical channels, as it is played\n"
+         "                    on both speakers: every loudness figure 3.01 dB higher, the peaks the same\n"
+         "                    (dualMono in JSON and CSV)\n"
+         "  --true-peak precise\n"
+         "                    also the precise true peak (PreciseTP, preciseTruePeakDbtp): within 0.05 dB\n"
+         "                    of the peak of the ideal, band-limited signal between the samples, at any\n"
+         "                    rate from 8 to 192 kHz (for content up to 0.48 of the rate: what lies\n"
+         "                    closer to half the rate no interpolator of a hundred taps follows). It\n"
+         "                    comes from a 96-tap interpolator searched on a grid of 64 points per\n"
+         "                    sample, around the passages that come within 1 dB of the highest peak.\n"
+         "                    The standard true peak (4x oversampled, as ITU-R BS.1770 specifies it)\n"
+         "                    can read a few tenths of a dB low on loud masters, more on content near\n"
+         "                    half the sample rate; it stays the default, under its own name, because\n"
+         "                    it is the figure delivery specifications are written against and other\n"
+         "                    meters show. With --true-peak precise the verdicts go by the precise\n"
+         "                    figure; the overs are still counted from the standard one.\n"
+         "  --true-peak standard\n"
+         "                    (default) the standard true peak only\n"
+         "\n"
          "Resuming\n"
          "  --skip-done RESULTS  leave out the files that an earlier run's --jsonl output already\n"
          "                    holds a result for (paths compared as written), so a stopped run goes on\n"
@@ -237,6 +287,7 @@ juce::String MeasureOptions::helpText()
          "  level and hasLoudnessRange false for such a range, and leave a figure that does not apply\n"
          "  empty (null).\n"
          "  JSON and CSV numbers are written in the shortest form that reads back to the same value.\n"
+         "  Per-channel values are JSON arrays, and space-separated in one CSV field.\n"
          "\n"
          "Exit status\n"
          "  0  every file was measured (and, with --check, passed)\n"

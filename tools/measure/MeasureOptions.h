@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MeasureFileOptions.h"
 #include "measure/DeliveryPresets.h"
 
 #include <optional>
@@ -18,6 +19,9 @@ struct MeasureOptions
     std::optional<double> target, threshold;
     const deliverypresets::Preset* preset = nullptr;
     int jobs = 0;                 // 0: one per processor
+    // --channels, --dual-mono, --true-peak. Unlike the window, a file of more than two channels is
+    // measured whole unless --channels first-two asks for the window's figures.
+    MeasureFileOptions measuring { MeasureFileOptions::Channels::all };
     std::vector<juce::String> inputs;
     // More inputs, read from a file or standard input ("-") after the command line's: one per line,
     // or ended by NUL bytes with -0.

@@ -3,6 +3,9 @@
 #include "engine/MeterRules.h"
 #include "measure/NumberText.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace measureoutput
 {
     namespace
@@ -10,7 +13,7 @@ namespace measureoutput
         // One named value in the form JSON and CSV share.
         struct Field
         {
-            enum class Type { absent, number, text, flag };
+            enum class Type { absent, number, text, flag, numbers, names };   // the last two: one per channel, space-separated
 
             const char* name;
             Type type = Type::absent;
@@ -23,6 +26,7 @@ namespace measureoutput
             static Field text (const char* n, const juce::String& t) { return { n, Type::text, t }; }
             static Field flag (const char* n, bool b) { return { n, Type::flag, b ? "true" : "false" }; }
             static Field absent (const char* n) { return { n, Type::absent, {} }; }
+            static Field list (const char* n, Type t, const juce::StringArray& items) { return { n, t, items.joinIntoString (" ") }; }
         };
 
         template <typename Number>
@@ -34,6 +38,43 @@ namespace measureoutput
                 return Field::number (name, juce::String (value));
         }
 
+        // Each measured channel's figure, as the meter's single-precision levels.
+        template <typename Value>
+        Field perChannel (const MeasureResult& r, const char* name, Value value)
+        {
+            constexpr bool names = std::is_same_v<decltype (value (std::declval<const ChannelFigures::Channel&>())), juce::String>;
+            juce::StringArray items;
+            for (auto& c : r.channels.channels)
+            {
+                if constexpr (names)
+                    items.add (value (c));
+                else
+                    items.add (numbertext::shortest ((float) value (c)));
+            }
+            if (r.kind == MeasureResult::Kind::album)
+                return Field::absent (name);
+            return Field::list (name, names ? Field::Type::names : Field::Type::numbers, items);
+        }
+
+        // What --channels, --dual-mono and --true-peak add.
+        std::vector<Field> channelFields (const MeasureResult& r)
+        {
+            using Channel = ChannelFigures::Channel;
+            const bool album = r.kind == MeasureResult::Kind::album;
+            const bool precise = r.channels.precise || ! meterrules::isMissing (r.preciseTruePeakDbtp);
+            return {
+                precise ? number ("preciseTruePeakDbtp", r.preciseTruePeakDbtp) : Field::absent ("preciseTruePeakDbtp"),
+                album ? Field::absent ("channelLayout") : Field::text ("channelLayout", r.channels.layoutSource),
+                album ? Field::absent ("dualMono") : Field::flag ("dualMono", r.channels.dualMono),
+                perChannel (r, "channelNames", [] (const Channel& c) { return c.name; }),
+                perChannel (r, "channelWeights", [] (const Channel& c) { return c.weight; }),
+                perChannel (r, "channelSamplePeaksDbfs", [] (const Channel& c) { return c.samplePeakDbfs; }),
+                perChannel (r, "channelTruePeaksDbtp", [] (const Channel& c) { return c.truePeakDbtp; }),
+                r.channels.precise ? perChannel (r, "channelPreciseTruePeaksDbtp", [] (const Channel& c) { return c.preciseTruePeakDbtp; })
+                                   : Field::absent ("channelPreciseTruePeaksDbtp"),
+            };
+        }
+
         std::vector<Field> fields (const MeasureResult& r, const Delivery& d)
         {
             const bool album = r.kind == MeasureResult::Kind::album;
@@ -42,7 +83,7 @@ namespace measureoutput
             auto fileOnly = [album] (Field f) { return album ? Field::absent (f.name) : f; };
             auto albumOnly = [album] (Field f) { return album ? f : Field::absent (f.name); };
 
-            return {
+            std::vector<Field> all {
                 Field::text ("kind", album ? "album" : "file"),
                 fileOnly (Field::text ("path", r.path)),
                 fileOnly (Field::text ("fileName", r.fileName)),
@@ -76,6 +117,12 @@ namespace measureoutput
                 number ("threshold", d.threshold),
                 Field::text ("verdict", verdict (r, d)),
             };
+
+            // The channel and true-peak options' fields follow the standard peaks.
+            const auto added = channelFields (r);
+            const auto at = std::find_if (all.begin(), all.end(), [] (const Field& f) { return juce::String (f.name) == "samplePeakMaxDbfs"; });
+            all.insert (at, added.begin(), added.end());
+            return all;
         }
 
         juce::String floats (const juce::Array<float>& values)
@@ -110,14 +157,16 @@ namespace measureoutput
     {
         if (! r.measured)
             return "FAILED";
-        return meterrules::deliveryWord (meterrules::passesDelivery (r.integratedLufs, r.truePeakDbtp(), d.target, d.threshold));
+        return meterrules::deliveryWord (meterrules::passesDelivery (r.integratedLufs, r.deliveryTruePeakDbtp(), d.target, d.threshold));
     }
 
-    std::vector<Column> tableColumns (bool withVerdict)
+    std::vector<Column> tableColumns (bool withVerdict, bool withPrecise)
     {
         std::vector<Column> columns { { "Integrated", 11 }, { "LRA", 6 },  { "TruePeak", 9 }, { "Peak", 7 },
                                       { "Overs", 6 },       { "MaxM", 7 }, { "MaxS", 7 },      { "PLR", 6 },
                                       { "MonoLoss", 9 },    { "Length", 8 }, { "Rate", 11 } };
+        if (withPrecise)
+            columns.insert (columns.begin() + 3, { "PreciseTP", 10 });
         if (withVerdict)
             columns.push_back ({ "Verdict", 8 });
         columns.push_back ({ "File", 0 });
@@ -141,6 +190,8 @@ namespace measureoutput
             meterrules::minutesSeconds (r.durationSeconds),
             r.sampleRate > 0.0 ? juce::String (r.sampleRate, 0) + (r.isMono ? " mono" : "") : juce::String ("-"),
         };
+        if (d.preciseInTable)
+            cells.insert (cells.begin() + 3, levelCell (r.preciseTruePeakDbtp));
         if (d.verdictInTable)
             cells.push_back (verdict (r, d));
         cells.push_back (nameOf (r));
@@ -150,7 +201,7 @@ namespace measureoutput
     juce::String tableHeader (const Delivery& d)
     {
         juce::String out;
-        for (auto& c : tableColumns (d.verdictInTable))
+        for (auto& c : tableColumns (d.verdictInTable, d.preciseInTable))
             out << (c.width > 0 ? juce::String (c.title).paddedLeft (' ', c.width) : "  " + juce::String (c.title));
         return out;
     }
@@ -161,7 +212,7 @@ namespace measureoutput
             return juce::String ("FAILED").paddedLeft (' ', tableColumns (false).front().width) + "  "
                    + nameOf (r) + ": " + r.errorText;
 
-        const auto columns = tableColumns (d.verdictInTable);
+        const auto columns = tableColumns (d.verdictInTable, d.preciseInTable);
         const auto cells = tableCells (r, d);
         juce::String out;
         for (size_t i = 0; i < cells.size(); ++i)
@@ -185,6 +236,16 @@ namespace measureoutput
                 case Field::Type::text:   out << jsonQuoted (f.value); break;
                 case Field::Type::number:
                 case Field::Type::flag:   out << f.value; break;
+                case Field::Type::numbers:
+                case Field::Type::names:
+                {
+                    auto items = juce::StringArray::fromTokens (f.value, " ", {});
+                    if (f.type == Field::Type::names)
+                        for (auto& item : items)
+                            item = jsonQuoted (item);
+                    out << "[" << items.joinIntoString (",") << "]";
+                    break;
+                }
             }
         }
 
@@ -216,7 +277,7 @@ namespace measureoutput
     {
         juce::StringArray cells;
         for (auto& f : fields (r, d))
-            cells.add (f.type == Field::Type::text ? csvQuoted (f.value) : f.value);
+            cells.add (f.type == Field::Type::text || f.type == Field::Type::names ? csvQuoted (f.value) : f.value);
         return cells.joinIntoString (",");
     }
 

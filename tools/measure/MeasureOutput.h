@@ -15,10 +15,11 @@ namespace measureoutput
         double target;
         double threshold;
         bool verdictInTable = false;
+        bool preciseInTable = false;   // the precise true peak was asked for
     };
 
-    // "PASS" or "CHECK" as the Files page's delivery check decides; "FAILED" for a result that
-    // could not be measured.
+    // "PASS" or "CHECK" as the Files page's delivery check decides (by the precise true peak when
+    // it was measured); "FAILED" for a result that could not be measured.
     juce::String verdict (const MeasureResult&, const Delivery&);
 
     struct Column
@@ -27,7 +28,7 @@ namespace measureoutput
         int width;      // right-aligned in this many characters; 0 for the last, left-aligned column
     };
 
-    std::vector<Column> tableColumns (bool withVerdict);
+    std::vector<Column> tableColumns (bool withVerdict, bool withPrecise = false);
     // The cells of one row, one per column. A result that was not measured has none: see tableRow.
     std::vector<juce::String> tableCells (const MeasureResult&, const Delivery&);
     juce::String tableHeader (const Delivery&);

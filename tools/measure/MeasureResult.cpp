@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
+MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep, ChannelFigures&& figures)
 {
     MeasureResult m;
     m.path = std::move (r.path);
@@ -25,6 +25,14 @@ MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
     m.truePeakLeftDbtp = (float) r.truePeakLeftDbtp;
     m.truePeakRightDbtp = (float) r.truePeakRightDbtp;
     m.samplePeakMaxDbfs = (float) r.samplePeakMaxDbfs;
+    if (r.measured)
+    {
+        for (size_t c = 2; c < figures.channels.size(); ++c)
+            m.surroundTruePeakDbtp = std::max (m.surroundTruePeakDbtp, (float) figures.channels[c].truePeakDbtp);
+        if (figures.precise)
+            m.preciseTruePeakDbtp = (float) figures.preciseTruePeakDbtp();
+        m.channels = std::move (figures);
+    }
     // Like the other whole-file figures, only for a file measured to its end.
     if (r.measured)
     {
@@ -56,7 +64,12 @@ MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep)
 
 float MeasureResult::truePeakDbtp() const noexcept
 {
-    return std::max (truePeakLeftDbtp, truePeakRightDbtp);
+    return std::max ({ truePeakLeftDbtp, truePeakRightDbtp, surroundTruePeakDbtp });
+}
+
+float MeasureResult::deliveryTruePeakDbtp() const noexcept
+{
+    return meterrules::isMissing (preciseTruePeakDbtp) ? truePeakDbtp() : preciseTruePeakDbtp;
 }
 
 std::optional<float> MeasureResult::peakToLoudnessLu() const noexcept

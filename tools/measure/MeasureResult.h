@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChannelFigures.h"
 #include "engine/FileMeasurement.h"
 
 #include <optional>
@@ -19,10 +20,13 @@ struct MeasureResult
     // measured from), or all five with the over log (for --histories).
     enum class Keep { figures, loudness, everything };
 
-    static MeasureResult fromRecord (FileMeasurement&& record, Keep keep);
+    // `figures`: what measureFile gave beside the record, when it was asked for them.
+    static MeasureResult fromRecord (FileMeasurement&& record, Keep keep, ChannelFigures&& figures = {});
 
-    // The larger of the two channels' true peaks.
+    // The largest true peak over every measured channel.
     float truePeakDbtp() const noexcept;
+    // The true peak the delivery check goes by: the precise one when it was measured.
+    float deliveryTruePeakDbtp() const noexcept;
     // True peak minus integrated loudness; none when either is missing.
     std::optional<float> peakToLoudnessLu() const noexcept;
 
@@ -40,6 +44,9 @@ struct MeasureResult
     bool hasLoudnessRange = false;
     float rangeLowLufs = missingLevel, rangeHighLufs = missingLevel;
     float truePeakLeftDbtp = missingLevel, truePeakRightDbtp = missingLevel;
+    float surroundTruePeakDbtp = missingLevel;     // the largest of the channels after the first two, when measured
+    float preciseTruePeakDbtp = missingLevel;      // with --true-peak precise
+    ChannelFigures channels;                       // files only: every measured channel, how they were taken
     float samplePeakMaxDbfs = missingLevel;
     float maxMomentaryLufs = missingLevel, maxShortTermLufs = missingLevel;
     int truePeakOverCount = 0;

@@ -1,0 +1,427 @@
+#include "engine/PreciseTruePeak.h"
+
+#include "engine/MeterEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define TONNIKA_PRECISE_AVX2 1
+ #define TONNIKA_TARGET_AVX2 __attribute__ ((target ("avx2,fma")))
+#endif
+
+namespace
+{
+    constexpr int taps = 2 * PreciseTruePeak::halfLength;   // x[i - 47] ... x[i + 48] for a point in [i, i + 1)
+    constexpr int screenHalf = 8;
+    constexpr int screenTaps = 2 * screenHalf;              // x[i - 7] ... x[i + 8]
+    constexpr int64_t compactAfter = 1 << 16;               // samples no longer needed, before they are dropped
+
+    double besselI0 (double x) noexcept
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; term > 1e-17 * sum; ++k)
+        {
+            term *= (x / (2.0 * k)) * (x / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    }
+
+    // The sinc interpolator at distance d (in samples) from a sample, under a Kaiser window `half` samples wide.
+    double kaiserSinc (double d, int half, double beta) noexcept
+    {
+        const auto r = d / half;
+        if (std::abs (r) >= 1.0)
+            return 0.0;
+        const auto sinc = std::abs (d) < 1e-12 ? 1.0 : std::sin (juce::MathConstants<double>::pi * d)
+                                                         / (juce::MathConstants<double>::pi * d);
+        return sinc * besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta);
+    }
+
+    // Row k of `fine` interpolates at k / 64 past a sample: y(i + k/64) = sum_j fine[k][j] x[i - 47 + j].
+    // Each row is scaled to unity gain at 0 Hz, so a constant reads exactly. The three rows of `screen`
+    // interpolate at a quarter, a half and three quarters past a sample from 16 samples.
+    struct Tables
+    {
+        std::vector<double> fine;
+        float screen[3][screenTaps];
+
+        Tables() : fine ((size_t) (PreciseTruePeak::phases * taps))
+        {
+            // beta 6 keeps the ripple under 0.01 dB to 0.48 of the rate with 96 taps.
+            for (int k = 0; k < PreciseTruePeak::phases; ++k)
+                fillRow (fine.data() + k * taps, taps, PreciseTruePeak::halfLength, 6.0, (double) k / PreciseTruePeak::phases);
+
+            // Short, so it is cheap to run over whole stretches; beta 3 keeps it within 0.2 dB to 0.42
+            // of the rate, where the 1 dB search margin still covers the points it reads low.
+            for (int p = 1; p < 4; ++p)
+            {
+                double row[screenTaps];
+                fillRow (row, screenTaps, screenHalf, 3.0, p / 4.0);
+                for (int j = 0; j < screenTaps; ++j)
+                    screen[p - 1][j] = (float) row[j];
+            }
+        }
+
+        static void fillRow (double* row, int length, int half, double beta, double fraction)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < length; ++j)
+                sum += row[j] = kaiserSinc (fraction - (j - half + 1), half, beta);
+            for (int j = 0; j < length; ++j)
+                row[j] /= sum;
+        }
+    };
+
+    const Tables& tables()
+    {
+        static const Tables t;
+        return t;
+    }
+
+    double dotPortable (const float* x, const double* row) noexcept
+    {
+        double a = 0.0, b = 0.0;
+        for (int j = 0; j < taps; j += 2)
+        {
+            a += (double) x[j] * row[j];
+            b += (double) x[j + 1] * row[j + 1];
+        }
+        return a + b;
+    }
+
+    // The four points of each of n samples on the quarter grid, as magnitudes: the sample itself
+    // (point 0) and the three screen points after it.
+    void screenPortable (const float* x, int n, float* const* points) noexcept
+    {
+        const auto& s = tables().screen;
+        for (int i = 0; i < n; ++i)
+        {
+            points[0][i] = std::abs (x[i]);
+            for (int p = 0; p < 3; ++p)
+            {
+                float y = 0.0f;
+                for (int j = 0; j < screenTaps; ++j)
+                    y += s[p][j] * x[i - screenHalf + 1 + j];
+                points[p + 1][i] = std::abs (y);
+            }
+        }
+    }
+
+    float largestPortable (const float* const* points, int from, int to) noexcept
+    {
+        float m = 0.0f;
+        for (int i = from; i < to; ++i)
+            m = std::max ({ m, points[0][i], points[1][i], points[2][i], points[3][i] });
+        return m;
+    }
+
+    // The peaks of the quarter grid among samples `from` to `to` (exclusive) at or above the threshold,
+    // as 4 * sample + point: above the point before, not below the point after (a flat top counts once).
+    void peaksPortable (const float* const* p, int from, int to, float threshold, std::vector<int>& found)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            const float before[4] = { p[3][i - 1], p[0][i], p[1][i], p[2][i] };
+            const float after[4] = { p[1][i], p[2][i], p[3][i], p[0][i + 1] };
+            for (int k = 0; k < 4; ++k)
+                if (p[k][i] >= threshold && p[k][i] > before[k] && p[k][i] >= after[k])
+                    found.push_back (4 * i + k);
+        }
+    }
+
+#if TONNIKA_PRECISE_AVX2
+    // Four sums side by side, so that the additions do not all wait on one another.
+    TONNIKA_TARGET_AVX2 double dotAvx2 (const float* x, const double* row) noexcept
+    {
+        __m256d sum[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+        for (int j = 0; j < taps; j += 16)
+            for (int k = 0; k < 4; ++k)
+                sum[k] = _mm256_fmadd_pd (_mm256_cvtps_pd (_mm_loadu_ps (x + j + 4 * k)),
+                                          _mm256_loadu_pd (row + j + 4 * k), sum[k]);
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, _mm256_add_pd (_mm256_add_pd (sum[0], sum[1]), _mm256_add_pd (sum[2], sum[3])));
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+
+    // Eight samples at a time; the rest portably.
+    TONNIKA_TARGET_AVX2 void screenAvx2 (const float* x, int n, float* const* points) noexcept
+    {
+        const auto& s = tables().screen;
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            __m256 y[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+            for (int j = 0; j < screenTaps; ++j)
+            {
+                const auto v = _mm256_loadu_ps (x + i - screenHalf + 1 + j);
+                for (int p = 0; p < 3; ++p)
+                    y[p] = _mm256_fmadd_ps (_mm256_set1_ps (s[p][j]), v, y[p]);
+            }
+            _mm256_storeu_ps (points[0] + i, _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + i)));
+            for (int p = 0; p < 3; ++p)
+                _mm256_storeu_ps (points[p + 1] + i, _mm256_andnot_ps (signMask, y[p]));
+        }
+        float* rest[4] = { points[0] + i, points[1] + i, points[2] + i, points[3] + i };
+        screenPortable (x + i, n - i, rest);
+    }
+
+    TONNIKA_TARGET_AVX2 float largestAvx2 (const float* const* points, int from, int to) noexcept
+    {
+        auto m = _mm256_setzero_ps();
+        int i = from;
+        for (; i + 8 <= to; i += 8)
+            for (int k = 0; k < 4; ++k)
+                m = _mm256_max_ps (m, _mm256_loadu_ps (points[k] + i));
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, m);
+        return std::max (*std::max_element (lanes, lanes + 8), largestPortable (points, i, to));
+    }
+
+    // Eight samples at a time: most hold no peak near the top and cost a few comparisons.
+    TONNIKA_TARGET_AVX2 void peaksAvx2 (const float* const* p, int from, int to, float threshold, std::vector<int>& found)
+    {
+        const auto least = _mm256_set1_ps (threshold);
+        int i = from;
+        for (; i + 8 <= to; i += 8)
+        {
+            __m256 a[4];
+            for (int k = 0; k < 4; ++k)
+                a[k] = _mm256_loadu_ps (p[k] + i);
+            const __m256 before[4] = { _mm256_loadu_ps (p[3] + i - 1), a[0], a[1], a[2] };
+            const __m256 after[4] = { a[1], a[2], a[3], _mm256_loadu_ps (p[0] + i + 1) };
+            int bits[4];
+            for (int k = 0; k < 4; ++k)
+                bits[k] = _mm256_movemask_ps (_mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (a[k], least, _CMP_GE_OQ),
+                                                                            _mm256_cmp_ps (a[k], before[k], _CMP_GT_OQ)),
+                                                             _mm256_cmp_ps (a[k], after[k], _CMP_GE_OQ)));
+            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0)
+                continue;
+            for (int lane = 0; lane < 8; ++lane)
+                for (int k = 0; k < 4; ++k)
+                    if ((bits[k] >> lane) & 1)
+                        found.push_back (4 * (i + lane) + k);
+        }
+        peaksPortable (p, i, to, threshold, found);
+    }
+#endif
+
+    bool useVector() noexcept
+    {
+#if TONNIKA_PRECISE_AVX2
+        return MeterEngine::vectorKernelsAvailable();
+#else
+        return false;
+#endif
+    }
+
+    double dot (const float* x, const double* row) noexcept
+    {
+#if TONNIKA_PRECISE_AVX2
+        if (useVector())
+            return dotAvx2 (x, row);
+#endif
+        return dotPortable (x, row);
+    }
+
+    void screen (const float* x, int n, float* const* points) noexcept
+    {
+#if TONNIKA_PRECISE_AVX2
+        if (useVector())
+            return screenAvx2 (x, n, points);
+#endif
+        screenPortable (x, n, points);
+    }
+
+    float largest (const float* const* points, int from, int to) noexcept
+    {
+#if TONNIKA_PRECISE_AVX2
+        if (useVector())
+            return largestAvx2 (points, from, to);
+#endif
+        return largestPortable (points, from, to);
+    }
+
+    void peaks (const float* const* points, int from, int to, float threshold, std::vector<int>& found)
+    {
+#if TONNIKA_PRECISE_AVX2
+        if (useVector())
+            return peaksAvx2 (points, from, to, threshold, found);
+#endif
+        peaksPortable (points, from, to, threshold, found);
+    }
+
+    const double searchFactor = std::pow (10.0, -PreciseTruePeak::searchWithinDb / 20.0);
+    // How far above the band-limited value the standard 4x interpolator can read (its ripple is
+    // about 0.22 dB): a stretch's band-limited peak is at least its 4x bound lowered by this.
+    const double overReadFactor = std::pow (10.0, -0.5 / 20.0);
+    // 0.005 dB: how far a parabola through points an eighth of a sample apart can be from the peak.
+    constexpr double coarseAccuracy = 1.0006;
+}
+
+PreciseTruePeak::PreciseTruePeak()
+{
+    tables();
+    reset();
+}
+
+void PreciseTruePeak::reset()
+{
+    held.assign ((size_t) reach, 0.0f);   // silence before the file
+    waitingFrom = reach;
+    waiting.clear();
+    top = 0.0;
+    done = {};
+}
+
+void PreciseTruePeak::add (const float* samples, int numSamples, double fourTimesBound)
+{
+    if (numSamples <= 0)
+        return;
+    held.insert (held.end(), samples, samples + numSamples);
+    waiting.push_back ({ numSamples, fourTimesBound });
+    done.samples += numSamples;
+    searchReady (false);
+}
+
+void PreciseTruePeak::finish()
+{
+    held.insert (held.end(), (size_t) reach, 0.0f);   // silence after the file
+    searchReady (true);
+}
+
+void PreciseTruePeak::searchReady (bool atEnd)
+{
+    while (! waiting.empty())
+    {
+        const auto stretch = waiting.front();
+        const auto end = waitingFrom + stretch.length;
+        if (! atEnd && (int64_t) held.size() - end < reach)
+            break;
+
+        // The standard interpolator reports the neighbourhood of a sample some samples after it, so
+        // the bounds of the stretches that follow within reach count too. The last few samples of a
+        // file are in no bound at all: there the screen decides alone.
+        auto bound = stretch.bound;
+        auto covered = end;
+        for (size_t k = 1; k < waiting.size() && covered < end + reach; ++k)
+        {
+            bound = std::max (bound, waiting[k].bound);
+            covered += waiting[k].length;
+        }
+        search (waitingFrom, stretch.length, covered < end + reach ? std::numeric_limits<double>::infinity() : bound);
+        waitingFrom = end;
+        waiting.pop_front();
+    }
+
+    // Only the context the next stretch needs is kept; what went before is dropped now and then
+    // rather than every time, so that most samples are copied once, on their way in.
+    const auto drop = waitingFrom - reach;
+    if (drop >= compactAfter && drop >= (int64_t) held.size() / 2)
+    {
+        held.erase (held.begin(), held.begin() + drop);
+        waitingFrom -= drop;
+    }
+}
+
+void PreciseTruePeak::search (int64_t start, int length, double bound)
+{
+    // A NaN bound fails both comparisons and is searched.
+    if (bound <= 0.0 || bound < top * searchFactor)
+        return;
+    done.searchedSamples += length;
+
+    findCandidates (start, length, bound);
+    done.candidates += (int64_t) candidates.size();
+
+    // The highest first, so that the rest are mostly left out by the peak they set.
+    std::sort (candidates.begin(), candidates.end(), [] (const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    for (const auto& c : candidates)
+    {
+        if (c.value < top * searchFactor)
+            break;
+        ++done.refined;
+        top = std::max (top, refine (c.quarter));
+    }
+}
+
+void PreciseTruePeak::findCandidates (int64_t start, int length, double bound)
+{
+    // The screen runs from the sample before the stretch to the one after it, so that every point of
+    // the stretch has both its neighbours on the quarter grid.
+    candidates.clear();
+    const auto n = length + 2;
+    float* points[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        quarters[k].resize ((size_t) n);
+        points[k] = quarters[k].data();
+    }
+    screen (held.data() + start - 1, n, points);
+
+    // The stretch's own peak is at least its 4x bound lowered by the interpolator's ripple, or what the
+    // screen saw, whichever is less; nothing that cannot come within the margin of it or of the highest
+    // so far need be looked at.
+    const auto screenTop = largest (points, 1, length + 1);
+    const auto threshold = (float) (std::max (top, std::min (bound * overReadFactor, (double) screenTop)) * searchFactor);
+
+    found.clear();
+    peaks (points, 1, length + 1, threshold, found);
+    for (auto f : found)
+        candidates.push_back ({ 4 * (start - 1) + f, points[f % 4][f / 4] });
+}
+
+double PreciseTruePeak::valueAt (int64_t position) const noexcept
+{
+    const auto sample = position / phases;   // the sample the point follows, and how far past it
+    const auto k = (int) (position % phases);
+    return std::abs (dot (held.data() + sample - halfLength + 1, tables().fine.data() + k * taps));
+}
+
+// Climbs from a screen point to the nearest peak on the 64-per-sample grid: in eighths of a sample,
+// then in sixteenths, then a parabola through the highest point and its two neighbours. A peak of a
+// band-limited signal is at least a sample wide, so the climb does not jump between peaks.
+double PreciseTruePeak::refine (int64_t quarter)
+{
+    auto centre = quarter * (phases / 4);
+    auto value = valueAt (centre);
+    double before = 0.0, after = 0.0;
+
+    for (int step : { 8, 4 })
+    {
+        before = valueAt (centre - step);
+        after = valueAt (centre + step);
+        // A climb goes at most three quarters of a sample from where it started, well within reach.
+        for (int moves = 0; moves < 4 && (before > value || after > value); ++moves)
+        {
+            if (after > before)
+            {
+                centre += step;
+                before = value;
+                value = after;
+                after = valueAt (centre + step);
+            }
+            else
+            {
+                centre -= step;
+                after = value;
+                value = before;
+                before = valueAt (centre - step);
+            }
+        }
+
+        // On the coarse grid a parabola is within 0.005 dB of the peak: a peak that cannot beat the
+        // highest so far by more than that goes no further (steady tones have thousands of equal ones).
+        const auto curve = before - 2.0 * value + after;
+        const auto estimate = curve < 0.0 ? value - 0.125 * (after - before) * (after - before) / curve : value;
+        if (step == 8 && estimate <= top * coarseAccuracy)
+            return value;
+        if (step == 4)
+            return std::max (value, estimate);
+    }
+    return value;
+}
