@@ -49,6 +49,8 @@ namespace
             r.shortTermHistory.add (i < 29 ? -200.0f : shortTerm);
             r.samplePeakLeftHistory.add (juce::jmin (0.5f, momentary + 12.0f + random.nextFloat() * 4.0f));
             r.samplePeakRightHistory.add (juce::jmin (0.5f, momentary + 11.0f + random.nextFloat() * 4.0f));
+            r.truePeakLeftHistory.add (r.samplePeakLeftHistory.getLast() + 0.3f);
+            r.truePeakRightHistory.add (r.samplePeakRightHistory.getLast() + 0.3f);
             r.correlationHistory.add (random.nextFloat() * 1.6f - 0.6f);
             if (i % 360 == 100)
             {
@@ -175,7 +177,7 @@ int main (int argc, char** argv)
         int tick = 0;
         const auto next = [&] { return marker + 1.6 * (tick++ % 500); };
         print ("Loudness readings", time (runs, [&] { sink = sink + pagereadings::loudnessAt (&record, gate, true, next()).integrated; }));
-        print ("Levels readings", time (runs, [&] { sink = sink + pagereadings::levelsAt (&record, true, next(), -0.3).peakLeft; }));
+        print ("Levels readings", time (runs, [&] { sink = sink + pagereadings::levelsAt (&record, true, next()).peakLeft; }));
     }
     std::printf ("  (once per record: making the history ready for gating %.3f ms)\n", gateMs);
     return 0;

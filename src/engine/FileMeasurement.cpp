@@ -43,7 +43,10 @@ FileMeasurement::FileMeasurement (FileMeasurement&& other) noexcept
       correlationHistory (std::move (other.correlationHistory)),
       samplePeakLeftHistory (std::move (other.samplePeakLeftHistory)),
       samplePeakRightHistory (std::move (other.samplePeakRightHistory)),
+      truePeakLeftHistory (std::move (other.truePeakLeftHistory)),
+      truePeakRightHistory (std::move (other.truePeakRightHistory)),
       truePeakOvers (std::move (other.truePeakOvers)),
+      oversThresholdDbtp (other.oversThresholdDbtp),
       imageDensity (std::exchange (other.imageDensity, nullptr)),
       imageDensityMax (std::exchange (other.imageDensityMax, 0u))
 {

@@ -46,14 +46,17 @@ struct FileMeasurement
     double truePeakRightDbtp = missingLevel;
     double samplePeakMaxDbfs = missingLevel;
     double monoLossLu = 0.0;
-    double negativeCorrelationSeconds = 0.0;
+    double negativeCorrelationSeconds = 0.0;   // whole 100 ms blocks, counted and then converted once
     double sideToMidRatio = 0.0;
     juce::Array<float> momentaryHistory;
     juce::Array<float> shortTermHistory;
     juce::Array<float> correlationHistory;
     juce::Array<float> samplePeakLeftHistory;
     juce::Array<float> samplePeakRightHistory;
+    juce::Array<float> truePeakLeftHistory;                 // each block's largest 4x true peak (dBTP)
+    juce::Array<float> truePeakRightHistory;
     juce::Array<std::pair<double, double>> truePeakOvers;   // (seconds, dBTP)
+    double oversThresholdDbtp = missingLevel;                // the threshold the overs were counted against
     uint32_t* imageDensity = nullptr;                         // imageCells counts, row by row from the top
     uint32_t imageDensityMax = 0;
 

@@ -53,17 +53,9 @@ namespace
         record.shortTermHistory.add (readings.shortTermLufs);
         record.samplePeakLeftHistory.add (readings.blockPeakLeftDbfs);
         record.samplePeakRightHistory.add (record.isMono ? readings.blockPeakLeftDbfs : readings.blockPeakRightDbfs);
-
-        if (record.isMono || ! readings.correlationIsValid)
-        {
-            record.correlationHistory.add (1.0f);
-        }
-        else
-        {
-            record.correlationHistory.add (readings.correlation);
-            if (readings.correlation < 0.0f)
-                record.negativeCorrelationSeconds += 0.1;
-        }
+        record.truePeakLeftHistory.add (readings.blockTruePeakLeftDbtp);
+        record.truePeakRightHistory.add (record.isMono ? readings.blockTruePeakLeftDbtp : readings.blockTruePeakRightDbtp);
+        record.correlationHistory.add (record.isMono || ! readings.correlationIsValid ? 1.0f : readings.correlation);
 
         const auto highest = std::max ((double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp),
                                        otherChannelsPeak);
@@ -102,6 +94,13 @@ namespace
         }
 
         record.sideToMidRatio = midEnergy > 0.0 ? std::sqrt (sideEnergy / midEnergy) : 0.0;
+
+        // Counted in whole blocks and converted once, so 31 blocks read 3.1 s and not a sum of tenths.
+        int negativeBlocks = 0;
+        for (auto c : record.correlationHistory)
+            negativeBlocks += c < 0.0f ? 1 : 0;
+        record.negativeCorrelationSeconds = negativeBlocks / 10.0;
+
         if (extended != nullptr)
         {
             ChannelFigures unwanted;
@@ -173,7 +172,8 @@ namespace
         const auto expectedBlocks = std::min (record.durationSeconds * 10.0, (double) (1 << 20));
         const auto reserve = (int) expectedBlocks + 16;
         for (auto* history : { &record.momentaryHistory, &record.shortTermHistory, &record.correlationHistory,
-                               &record.samplePeakLeftHistory, &record.samplePeakRightHistory })
+                               &record.samplePeakLeftHistory, &record.samplePeakRightHistory,
+                               &record.truePeakLeftHistory, &record.truePeakRightHistory })
             history->ensureStorageAllocated (reserve);
 
         // Progress follows the samples measured; against an estimate it stays below 1 until the end.
@@ -187,6 +187,7 @@ namespace
 
         MeterReadings readings;
         double previousHighest = FileMeasurement::missingLevel;
+        record.oversThresholdDbtp = truePeakThreshold;
         double midEnergy = 0.0, sideEnergy = 0.0;
 
         // Each block is measured in pieces of at most readChunk samples from its start, however the

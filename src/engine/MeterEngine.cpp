@@ -289,6 +289,8 @@ void MeterEngine::endBlock (MeterReadings& readings) const noexcept
     readings.blockPeakRightDbfs = amplitudeToDb (blockPeak[numChannels == 2 ? 1 : 0]);
     readings.truePeakLeftDbtp = amplitudeToDb (truePeakHighest[0]);
     readings.truePeakRightDbtp = numChannels == 2 ? amplitudeToDb (truePeakHighest[1]) : MeterReadings::missingLevel;
+    readings.blockTruePeakLeftDbtp = amplitudeToDb (blockTruePeakHighest[0]);
+    readings.blockTruePeakRightDbtp = numChannels == 2 ? amplitudeToDb (blockTruePeakHighest[1]) : MeterReadings::missingLevel;
 
     readings.correlation = 1.0f;
     readings.correlationIsValid = false;

@@ -20,6 +20,22 @@ namespace meterrules
         return overs > 0;
     }
 
+    juce::String oversText (int overs, double countedAbove)
+    {
+        return juce::String (overs) + " true peak over" + (overs == 1 ? "" : "s") + " above "
+             + oneDecimal (countedAbove) + " dBTP";
+    }
+
+    double oversThreshold (const FileMeasurement& record, double fallback) noexcept
+    {
+        return isMissing (record.oversThresholdDbtp) ? fallback : record.oversThresholdDbtp;
+    }
+
+    bool sameThreshold (double a, double b)
+    {
+        return oneDecimal (a) == oneDecimal (b);
+    }
+
     juce::int64 blockLength (double sampleRate) noexcept
     {
         return std::max ((juce::int64) 1, (juce::int64) std::llround (sampleRate * 0.1));

@@ -33,6 +33,16 @@ namespace meterrules
     // A file with any true-peak over at all shows its count of overs in red.
     bool oversAreRed (int overs) noexcept;
 
+    // "3 true peak overs above -0.3 dBTP": a count of overs with the threshold they were counted
+    // against when the file was measured, which is the only one they can be quoted against.
+    juce::String oversText (int overs, double countedAbove);
+
+    // The threshold a record's overs were counted against; `fallback` for a record that does not say.
+    double oversThreshold (const FileMeasurement&, double fallback) noexcept;
+
+    // Two thresholds that read the same with one decimal.
+    bool sameThreshold (double a, double b);
+
     // A sample reached full scale (0 dBFS or more).
     bool isFullScale (double samplePeakDbfs) noexcept;
 

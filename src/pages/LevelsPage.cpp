@@ -51,6 +51,14 @@ void LevelsPage::setScopeOverlay (const float* left, const float* right, int cou
         repaintDesign (StereoImageScope::square.expanded (2.0f));
 }
 
+void LevelsPage::setPlayheadAudioOpening (bool opening)
+{
+    if (opening == audioOpening)
+        return;
+    audioOpening = opening;
+    repaintDesign ({ 280.0f, 576.0f, 446.0f, 12.0f });   // the scope's note
+}
+
 //==============================================================================
 float LevelsPage::levelToY (double dbfs, float laneTop) noexcept
 {
@@ -100,10 +108,10 @@ std::array<ReadoutBox, LevelsPage::numReadouts> LevelsPage::readouts (const page
     return boxes;
 }
 
-juce::String LevelsPage::oversLine (int overs, double dbtp)
+juce::String LevelsPage::oversLine (int overs, double countedAbove, double thresholdNow)
 {
-    return juce::String (overs) + " true peak over" + (overs == 1 ? "" : "s") + " above "
-         + meterrules::oneDecimal (dbtp) + " dBTP";
+    return meterrules::oversText (overs, countedAbove)
+         + (meterrules::sameThreshold (countedAbove, thresholdNow) ? "" : ", counted when measured");
 }
 
 //==============================================================================
@@ -152,10 +160,11 @@ void LevelsPage::paint (juce::Graphics& g)
         paintReadouts (g);
     }
 
-    scope.paint (g, scale, scope.isPlaying (markerActive), texts);
+    scope.paint (g, scale, scope.isPlaying (markerActive), markerActive && audioOpening, texts);
 
     pagedraw::InDesignUnits units (g, scale);
-    texts.draw (g, oversLine (isMeasured() ? record->truePeakOvers.size() : 0, threshold),
+    texts.draw (g, isMeasured() ? oversLine (record->truePeakOvers.size(), meterrules::oversThreshold (*record, threshold), threshold)
+                                : oversLine (0, threshold, threshold),
                     { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
 }
 
@@ -292,7 +301,7 @@ void LevelsPage::paintPhase (juce::Graphics& g, const timeaxis::Columns& columns
 
 void LevelsPage::paintReadouts (juce::Graphics& g)
 {
-    const auto readings = pagereadings::levelsAt (record.get(), markerActive, playheadSeconds, threshold);
+    const auto readings = pagereadings::levelsAt (record.get(), markerActive, playheadSeconds);
     for (auto& b : readouts (readings, isMeasured(), threshold))
     {
         texts.draw (g, b.label, { b.x, 648.0f, b.width, 12.0f }, 10.0f, false, juce::Justification::centred, ink.withAlpha (0.9f));

@@ -25,6 +25,8 @@ public:
     // The audio under the playhead for the scope; null pointers or a count of 0 empty it.
     void setScopeOverlay (const float* left, const float* right, int count);
     void setPlayheadAudio (const float* left, const float* right, int count) override { setScopeOverlay (left, right, count); }
+    void setPlayheadAudioOpening (bool opening) override;
+    bool isPlayheadAudioOpening() const noexcept { return audioOpening; }
     int getScopeOverlayCount() const noexcept { return scope.getOverlayCount(); }
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -42,8 +44,9 @@ public:
 
     static std::array<ReadoutBox, numReadouts> readouts (const pagereadings::Levels&, bool measured, double threshold);
 
-    // "3 true peak overs above -0.3 dBTP"
-    static juce::String oversLine (int overs, double threshold);
+    // "3 true peak overs above -0.3 dBTP", against the threshold they were counted at; when that is
+    // not the threshold in force, the line says so ("..., counted when measured").
+    static juce::String oversLine (int overs, double countedAbove, double thresholdNow);
 
 private:
     void recordChanged() override;
@@ -57,6 +60,7 @@ private:
     void paintReadouts (juce::Graphics&);
 
     StereoImageScope scope;
+    bool audioOpening = false;
     KeptRegion leftLane, rightLane, phaseRegion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelsPage)

@@ -167,9 +167,14 @@ void LoudnessPage::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+pagereadings::Loudness LoudnessPage::currentReadings() const
+{
+    return pagereadings::loudnessAt (record.get(), gate, markerActive, playheadSeconds);
+}
+
 void LoudnessPage::paint (juce::Graphics& g)
 {
-    const auto readings = pagereadings::loudnessAt (record.get(), gate, markerActive, playheadSeconds);
+    const auto readings = currentReadings();
     const auto shown = visible();
 
     // The paper, the grid, the band and the traces follow the record, the view and the switches,
@@ -275,7 +280,9 @@ void LoudnessPage::paintMarks (juce::Graphics& g, const pagereadings::Loudness& 
         const auto y = (float) (int) loudnessToY (readings.integrated);
         g.setColour (integratedBlue.withAlpha (0.85f));
         g.fillRect (chart.getX(), y, chart.getWidth(), 1.0f);
-        texts.draw (g, "INTEGRATED", { 105.0f, y - 11.0f, 70.0f, 11.0f }, 8.5f, true, juce::Justification::centredLeft, integratedBlue);
+        // Above the line, unless that would cross the chart's top (loud files, -6 LUFS and up): below.
+        const auto labelTop = y - 11.0f >= chart.getY() + 1.0f ? y - 11.0f : y + 2.0f;
+        texts.draw (g, "INTEGRATED", { 105.0f, labelTop, 70.0f, 11.0f }, 8.5f, true, juce::Justification::centredLeft, integratedBlue);
     }
 
     if (lit[truePeak])

@@ -29,6 +29,9 @@ public:
     // After a readout toggle or a zoom made on this page.
     std::function<void()> onChanged;
 
+    // The five figures the page shows now, at the playhead or for the whole file.
+    pagereadings::Loudness currentReadings() const;
+
     void mouseDown (const juce::MouseEvent&) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;

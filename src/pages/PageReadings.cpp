@@ -24,15 +24,6 @@ namespace pagereadings
         return meterrules::largestLevel (history, n);
     }
 
-    double highestOverUpTo (const juce::Array<std::pair<double, double>>& overs, double seconds)
-    {
-        double highest = FileMeasurement::missingLevel;
-        for (auto& [when, level] : overs)
-            if (when <= seconds)
-                highest = juce::jmax (highest, level);
-        return highest;
-    }
-
     juce::String formatReading (double level)
     {
         return meterrules::levelText (level, emDash);
@@ -56,12 +47,22 @@ namespace pagereadings
         }
         r.hasRange = record->hasLoudnessRange;
         r.range = record->loudnessRangeLu;
-        r.truePeak = markerActive ? highestOverUpTo (record->truePeakOvers, playheadSeconds)
-                                  : meterrules::truePeak (*record);
+        const auto truePeaks = truePeaksAt (*record, markerActive, playheadSeconds);
+        r.truePeak = juce::jmax (truePeaks.left, truePeaks.right);
         return r;
     }
 
-    Levels levelsAt (const FileMeasurement* record, bool markerActive, double playheadSeconds, double threshold)
+    TruePeaks truePeaksAt (const FileMeasurement& record, bool markerActive, double playheadSeconds)
+    {
+        if (! markerActive)
+            return { record.truePeakLeftDbtp, record.truePeakRightDbtp };
+
+        // Each channel's own largest block so far, from its own history.
+        const auto count = timeaxis::entriesUpToMarker (record.truePeakLeftHistory.size(), true, playheadSeconds);
+        return { peakUpTo (record.truePeakLeftHistory, count), peakUpTo (record.truePeakRightHistory, count) };
+    }
+
+    Levels levelsAt (const FileMeasurement* record, bool markerActive, double playheadSeconds)
     {
         Levels r;
         if (! isShown (record))
@@ -73,21 +74,9 @@ namespace pagereadings
         r.peakLeft = peakUpTo (record->samplePeakLeftHistory, count);
         r.peakRight = peakUpTo (record->samplePeakRightHistory, count);
 
-        r.truePeakLeft = record->truePeakLeftDbtp;
-        r.truePeakRight = record->truePeakRightDbtp;
-        if (markerActive)
-        {
-            const auto highest = highestOverUpTo (record->truePeakOvers, playheadSeconds);
-            if (! meterrules::isMissing (highest))
-            {
-                r.truePeakLeft = r.truePeakRight = highest;
-            }
-            else
-            {
-                r.truePeakLeft = juce::jmin (threshold, r.truePeakLeft);
-                r.truePeakRight = juce::jmin (threshold, r.truePeakRight);
-            }
-        }
+        const auto truePeaks = truePeaksAt (*record, markerActive, playheadSeconds);
+        r.truePeakLeft = truePeaks.left;
+        r.truePeakRight = truePeaks.right;
 
         r.hasMono = true;
         r.monoLossLu = record->monoLossLu;

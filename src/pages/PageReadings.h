@@ -18,8 +18,15 @@ namespace pagereadings
     // -200 for an empty stretch.
     double peakUpTo (const juce::Array<float>& history, int n);
 
-    // The highest over logged at or before `seconds`; -200 when none has been passed yet.
-    double highestOverUpTo (const juce::Array<std::pair<double, double>>& overs, double seconds);
+    struct TruePeaks
+    {
+        double left = FileMeasurement::missingLevel;
+        double right = FileMeasurement::missingLevel;
+    };
+
+    // Each channel's true peak: with the marker on, the largest of its own per-block true peaks up to
+    // the marker; with it off, the whole file's.
+    TruePeaks truePeaksAt (const FileMeasurement&, bool markerActive, double playheadSeconds);
 
     // A level with one decimal, or an em dash when it has no value.
     juce::String formatReading (double level);
@@ -35,7 +42,8 @@ namespace pagereadings
     };
 
     // The Loudness page's five figures. Without a measured record every one is missing. `gate` is
-    // the record's momentary history made ready for gating.
+    // the record's momentary history made ready for gating; the true peak is the larger of the
+    // two channels' (truePeaksAt), so it agrees with the Levels page at every moment.
     Loudness loudnessAt (const FileMeasurement*, const GatedLoudness& gate, bool markerActive, double playheadSeconds);
 
     struct Levels
@@ -48,7 +56,6 @@ namespace pagereadings
         double monoLossLu = 0.0;
     };
 
-    // The Levels page's figures. Before the first over the true peak so far is only known not to
-    // exceed the threshold, so each channel reads the lower of the threshold and its whole-file peak.
-    Levels levelsAt (const FileMeasurement*, bool markerActive, double playheadSeconds, double threshold);
+    // The Levels page's figures; each true peak is its own channel's (truePeaksAt).
+    Levels levelsAt (const FileMeasurement*, bool markerActive, double playheadSeconds);
 }

@@ -54,7 +54,9 @@ juce::Point<float> StereoImageScope::pointFor (float l, float r) noexcept
     return { 194.0f + (r - l) * 0.5f * 60.0f, 530.0f - (l + r) * 0.5f * 60.0f };
 }
 
-void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing, KeptTexts& texts)
+const juce::String StereoImageScope::openingNote ("Opening the file to show the audio under the playhead...");
+
+void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing, bool opening, KeptTexts& texts)
 {
     // The paper and the picture change only with the record; kept apart for each mode.
     (playing ? playingPicture : stoppedPicture).paint (g, scale, square, 2.0f, paper, {}, [this, playing] (juce::Graphics& pg)
@@ -67,7 +69,7 @@ void StereoImageScope::paint (juce::Graphics& g, float scale, bool playing, Kept
     pagedraw::InDesignUnits units (g, scale);
     if (playing)
         paintOverlay (g);
-    paintGuidesAndKey (g, playing, texts);
+    paintGuidesAndKey (g, playing, opening, texts);
 }
 
 void StereoImageScope::setKeepsPicture (bool shouldKeep) noexcept
@@ -109,7 +111,7 @@ void StereoImageScope::paintOverlay (juce::Graphics& g)
     }
 }
 
-void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing, KeptTexts& texts)
+void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing, bool opening, KeptTexts& texts)
 {
     g.setColour (ink.withAlpha ((juce::uint8) 0x2e));
     g.drawEllipse (136.0f, 472.0f, 116.0f, 116.0f, 0.8f);
@@ -134,7 +136,8 @@ void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing, KeptT
                     warning ? red.withAlpha ((juce::uint8) 0xd9) : ink.withAlpha ((juce::uint8) 0x99));
     }
 
-    texts.draw (g, playing ? "Playing: the part of the track under the playhead."
-                           : "Stopped: every moment of the whole track, drawn on top of itself.",
+    texts.draw (g, playing   ? juce::String ("Playing: the part of the track under the playhead.")
+                 : opening ? openingNote
+                           : juce::String ("Stopped: every moment of the whole track, drawn on top of itself."),
                 { 280.0f, 576.0f, 446.0f, 12.0f }, 9.0f, false, juce::Justification::centredLeft, ink.withAlpha ((juce::uint8) 0x80));
 }

@@ -28,8 +28,11 @@ public:
     // The scope's mode for this paint: the overlay is drawn while the marker is on and holds audio.
     bool isPlaying (bool markerActive) const noexcept { return markerActive && ! left.empty(); }
 
-    // `g` is in the page's own pixels; `scale` takes design units to them.
-    void paint (juce::Graphics&, float scale, bool playing, KeptTexts&);
+    // `g` is in the page's own pixels; `scale` takes design units to them. `opening`: the marker is
+    // on while the file's audio is still being opened, which the note says.
+    void paint (juce::Graphics&, float scale, bool playing, bool opening, KeptTexts&);
+
+    static const juce::String openingNote;
 
     // Off: every paint draws every cell again (the plain way the kept picture must look like).
     void setKeepsPicture (bool shouldKeep) noexcept;
@@ -47,7 +50,7 @@ private:
     // Every non-empty cell as one rectangle, clipped to the square.
     void paintCells (juce::Graphics&, bool playing) const;
     void paintOverlay (juce::Graphics&);
-    void paintGuidesAndKey (juce::Graphics&, bool playing, KeptTexts&);
+    void paintGuidesAndKey (juce::Graphics&, bool playing, bool opening, KeptTexts&);
 
     KeptRegion stoppedPicture, playingPicture;
     SharedMeasurement record;

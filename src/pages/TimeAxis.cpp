@@ -36,7 +36,9 @@ namespace timeaxis
         if (v.isEmpty() || seconds < v.startSec || seconds > v.endSec)
             return {};
         const auto r = (float) ((seconds - v.startSec) / (v.endSec - v.startSec));
-        return (int) (plotLeft + (float) plotColumns * r);
+        // The view's very end falls on the plot's right edge, outside its last column: it is drawn in
+        // that column, where the chart's clip still shows it.
+        return std::min ((int) (plotLeft + (float) plotColumns * r), (int) plotRight - 1);
     }
 
     double secondsForX (float x, Visible v) noexcept

@@ -41,7 +41,7 @@ namespace timeaxis
 
     Visible visibleSeconds (float viewStart, float zoom, double durationSeconds) noexcept;
 
-    // The one-unit column a moment is drawn at, or nothing when it lies outside the view.
+    // The one-unit column a moment is drawn at (98 ... 761), or nothing when it lies outside the view.
     std::optional<int> xForSeconds (double seconds, Visible) noexcept;
 
     // The moment under x (98 … 762), for a click that seeks.

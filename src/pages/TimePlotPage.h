@@ -27,6 +27,8 @@ public:
     virtual void setTarget (double lufs) { juce::ignoreUnused (lufs); }
     // The audio under the running marker, for a page that shows it; a count of 0 empties it.
     virtual void setPlayheadAudio (const float* left, const float* right, int count) { juce::ignoreUnused (left, right, count); }
+    // Whether the file's audio for the marker is still being opened, for a page that says so.
+    virtual void setPlayheadAudioOpening (bool opening) { juce::ignoreUnused (opening); }
     // A moving marker repaints only what it changes: its old and new columns and the readings.
     void setPlayhead (double seconds, bool markerActive);
     // Another page's view; stored without calling back.

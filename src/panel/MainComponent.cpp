@@ -427,6 +427,7 @@ void MainComponent::wirePagesAndTransport()
     loudness.view.onChanged = [this] { repaint(); };
 
     transport.onChanged = [this] { updateTransport(); };
+    transport.getOverlayAudio().onOpened = [this] { updateTransport(); };
     transport.onOverlay = [this] (const float* left, const float* right, int count)
     {
         for (auto* page : pages)
@@ -446,9 +447,13 @@ void MainComponent::updateTransport()
     playButton.setKind (playing ? TransportButton::pause : TransportButton::play);
     playButton.repaint();
 
+    const auto opening = transport.getOverlayAudio().isOpening();
     for (auto* page : pages)
         if (auto* plot = page->plot())
+        {
             plot->setPlayhead (transport.getPlayheadSeconds(), transport.isMarkerActive());
+            plot->setPlayheadAudioOpening (opening);
+        }
     keepTicking();
 }
 

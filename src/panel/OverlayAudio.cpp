@@ -88,7 +88,7 @@ namespace
                 return;
             {
                 const std::lock_guard<std::mutex> hold (s->lock);
-                if (generation != s->generation || ! s->isOpen)
+                if (generation != s->generation)
                     return;
             }
             if (self->onOpened != nullptr)
@@ -129,7 +129,10 @@ namespace
                     continue;   // no longer wanted; whatever is wanted now is pending
                 s->opening = false;
                 if (fresh == nullptr || fresh->numChannels < 1)
-                    continue;   // not readable (the file may have gone): nothing to show
+                {
+                    announceOpened (s, generation);   // not readable (the file may have gone): nothing to show
+                    continue;
+                }
 
                 reader = std::move (fresh);
                 s->isOpen = true;

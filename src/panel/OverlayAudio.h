@@ -36,7 +36,8 @@ public:
     bool isOpen() const noexcept;
     bool isOpening() const noexcept;
 
-    // Called on the message thread when the file last asked for has been opened.
+    // Called on the message thread when the opening of the file last asked for has ended, whether
+    // it could be opened (isOpen) or not.
     std::function<void()> onOpened;
 
     // Where the marker stands and how fast it moves (1, 4 or 16; 0 stopped). The reader keeps the

@@ -93,10 +93,10 @@ TEST (AwkwardRecords, FailedSilentShortMonoAndLongRecordsAllDraw)
     paintEverywhere (&long_, "long");
 
     // What the readings say for the awkward ones.
-    const auto silentLevels = LevelsPage::readouts (pagereadings::levelsAt (&silent, false, 0.0, -0.3), true, -0.3);
+    const auto silentLevels = LevelsPage::readouts (pagereadings::levelsAt (&silent, false, 0.0), true, -0.3);
     EXPECT_EQ (silentLevels[LevelsPage::peakLeft].value, dash);
     EXPECT_EQ (silentLevels[LevelsPage::inMono].value, "HOLDS UP");
-    const auto monoLevels = LevelsPage::readouts (pagereadings::levelsAt (&mono, false, 0.0, -0.3), true, -0.3);
+    const auto monoLevels = LevelsPage::readouts (pagereadings::levelsAt (&mono, false, 0.0), true, -0.3);
     EXPECT_EQ (monoLevels[LevelsPage::peakLeft].value, monoLevels[LevelsPage::peakRight].value);
     EXPECT_EQ (monoLevels[LevelsPage::inMono].unit, "-0.0 LU");
     const auto gate = GatedLoudness (silent.momentaryHistory, silent.momentaryHistory.size());

@@ -2,6 +2,7 @@
 
 #include "pages/PageColours.h"
 #include "PageTestSupport.h"
+#include "style/VintageLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +79,18 @@ TEST (LevelsPage, ReadoutsFullScaleOverThresholdAndTheMonoVerdict)
     EXPECT_EQ (none[LevelsPage::inMono].x, 662.0f);
 }
 
-TEST (LevelsPage, OversLineCountsInTheSingularForOne)
+TEST (LevelsPage, OversLineCountsInTheSingularForOneAndQuotesTheThresholdTheyWereCountedAt)
 {
-    EXPECT_EQ (LevelsPage::oversLine (0, -0.3), "0 true peak overs above -0.3 dBTP");
-    EXPECT_EQ (LevelsPage::oversLine (1, -0.3), "1 true peak over above -0.3 dBTP");
-    EXPECT_EQ (LevelsPage::oversLine (3, -1.0), "3 true peak overs above -1.0 dBTP");
-    EXPECT_EQ (LevelsPage::oversLine (2, 0.0), "2 true peak overs above 0.0 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (0, -0.3, -0.3), "0 true peak overs above -0.3 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (1, -0.3, -0.3), "1 true peak over above -0.3 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (3, -1.0, -1.0), "3 true peak overs above -1.0 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (2, 0.0, 0.0), "2 true peak overs above 0.0 dBTP");
+    EXPECT_EQ (LevelsPage::oversLine (1, -0.3, -1.0), "1 true peak over above -0.3 dBTP, counted when measured");
+    EXPECT_EQ (LevelsPage::oversLine (12, -0.3, 0.0), "12 true peak overs above -0.3 dBTP, counted when measured");
+
+    // The longest line still fits its place at the bottom right of the page.
+    const auto font = VintageLookAndFeel::plainFont (10.0f);
+    EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, LevelsPage::oversLine (1234, -0.3, -6.0)), 318.0f);
 }
 
 TEST (LevelsPage, TakesTheMouseOverLanesAndPhaseStripOnlyAndAClickSeeks)
@@ -193,6 +200,41 @@ TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
 
 INSTANTIATE_TEST_SUITE_P (Sizes, LevelsPagePixels, testing::Values (1.0f, 1.5f),
                           [] (const testing::TestParamInfo<float>& info) { return info.param == 1.0f ? "Medium" : "Large"; });
+
+// While the file's own audio is still being opened for the running marker, the scope's note says
+// so instead of leaving the scope silent without a word.
+TEST (LevelsPage, TheScopeNoteSaysWhileTheAudioIsOpening)
+{
+    const auto record = pagetest::makeRecord();
+    LevelsPage page;
+    page.setRecord (pagetest::borrowed (record));
+    page.setPlayhead (30.0, true);
+
+    const juce::Rectangle<int> note (280, 576, 446, 12);
+    const auto noteOf = [&] (const juce::Image& image) { return image.getClippedImage (note); };
+    const auto differ = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+
+    const auto silent = pagetest::snapshot (page, 1.0f, 856);
+    page.setPlayheadAudioOpening (true);
+    EXPECT_TRUE (page.isPlayheadAudioOpening());
+    const auto opening = pagetest::snapshot (page, 1.0f, 856);
+    pagetest::save (opening, "levels-audio-opening");
+
+    EXPECT_GT (differ (noteOf (silent), noteOf (opening)), 50);
+
+    // Only with the marker on: a stopped scope shows the whole picture whatever the reader does.
+    page.setPlayhead (0.0, false);
+    const auto stopped = pagetest::snapshot (page, 1.0f, 856);
+    page.setPlayheadAudioOpening (false);
+    EXPECT_EQ (differ (noteOf (stopped), noteOf (pagetest::snapshot (page, 1.0f, 856))), 0);
+}
 
 TEST (LevelsPage, KeptLanesStripAndPictureLookTheSameAsDrawingAfresh)
 {

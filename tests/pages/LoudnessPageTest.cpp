@@ -286,3 +286,46 @@ TEST (LoudnessPage, KeptChartLooksTheSameAsDrawingAfresh)
             EXPECT_LE (d.outline, 48) << "scale " << scale;
         }
 }
+
+// Layouts that once left a text or a mark where nobody could see it: the INTEGRATED label of a loud
+// file (it went above the chart's top and was cut off) and the playhead at the file's end (it stood
+// on the chart's right edge, outside the chart).
+TEST (LoudnessPage, TheIntegratedLabelOfALoudFileAndThePlayheadAtTheEndStayInTheChart)
+{
+    using namespace pagecolours;
+    const auto labelPixels = [] (double lufs)
+    {
+        auto record = pagetest::makeRecord (60.0);
+        for (int i = 0; i < record.momentaryHistory.size(); ++i)
+        {
+            record.momentaryHistory.set (i, i < 3 ? -200.0f : (float) lufs);
+            record.shortTermHistory.set (i, -200.0f);      // no trace across the label
+        }
+        record.truePeakOvers.clear();
+        LoudnessPage page;
+        page.setRecord (pagetest::borrowed (record));
+        const auto image = pagetest::snapshot (page, 1.0f, 520);
+        pagetest::save (image, "loudness-integrated-at-" + juce::String (lufs));
+
+        // The label is the integrated blue, bold: count its pixels over the whole chart's left.
+        int above = 0, inChart = 0;
+        for (int y = 100; y < 282; ++y)
+            for (int x = 105; x < 175; ++x)
+                if (pagetest::rgbDistance (image.getPixelAt (x, y), juce::Colour (0xff1f4258)) < 90)
+                    (y < 112 ? above : inChart) += 1;
+        EXPECT_EQ (above, 0) << lufs;
+        return inChart;
+    };
+    const auto quiet = labelPixels (-23.0);
+    ASSERT_GT (quiet, 100);
+    for (double loud : { -6.0, -5.0, -4.2 })
+        EXPECT_GE (labelPixels (loud), quiet) << loud << " LUFS: the label was cut";
+
+    // The marker at the file's very end is drawn in the chart's last column.
+    const auto record = pagetest::makeRecord();
+    LoudnessPage page;
+    page.setRecord (pagetest::borrowed (record));
+    page.setPlayhead (record.durationSeconds, true);
+    const auto atEnd = pagetest::snapshot (page, 1.0f, 520);
+    EXPECT_PIXEL_NEAR (atEnd, juce::Point<int> (761, 250), gold, 0);
+}

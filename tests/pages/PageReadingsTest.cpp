@@ -5,6 +5,8 @@
 #include "engine/MeterEngine.h"
 #include "engine/MeterRules.h"
 #include "PageTestSupport.h"
+#include "pages/LevelsPage.h"
+#include "pages/LoudnessPage.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +80,13 @@ TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
     EXPECT_TRUE (whole.hasRange);
     EXPECT_EQ (whole.range, 6.0);
 
-    // Before 2.9 s the short-term window is not full yet; no over has been passed.
+    // Before 2.9 s the short-term window is not full yet; the true peak so far is the left
+    // channel's before the burst.
     const auto early = pagereadings::loudnessAt (&record, gate, true, 2.0);
     EXPECT_EQ (early.shortTerm, -200.0);
     EXPECT_EQ (early.momentary, -23.0);
     EXPECT_NEAR (early.integrated, binned (-23.0), 1.0e-5);
-    EXPECT_EQ (early.truePeak, -200.0);
+    EXPECT_EQ (early.truePeak, -11.5);
 
     // In the burst, past the first over only.
     const auto burst = pagereadings::loudnessAt (&record, gate, true, 61.5);
@@ -92,7 +95,7 @@ TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
     EXPECT_EQ (burst.truePeak, 0.5);
     EXPECT_GT (burst.integrated, -23.0);
     EXPECT_EQ (pagereadings::loudnessAt (&record, gate, true, 61.0).truePeak, 0.5);   // exactly on it
-    EXPECT_EQ (pagereadings::loudnessAt (&record, gate, true, 60.99).truePeak, -200.0);
+    EXPECT_EQ (pagereadings::loudnessAt (&record, gate, true, 60.99).truePeak, (double) -0.8f);    // the burst, before it
 
     // Without a measured record nothing has a value.
     auto failed = pagetest::makeRecord();
@@ -108,42 +111,94 @@ TEST (PageReadings, LoudnessAtThePlayheadFollowsTheHistoriesAndTheOverLog)
     }
 }
 
-TEST (PageReadings, TruePeaksBeforeTheFirstOverReadNoMoreThanTheThreshold)
+// With the marker on, each channel's true peak is the running maximum of its own blocks, on the
+// Levels page per channel and on the Loudness page as the larger of the two; red above the
+// threshold in force. Records: one channel over, the other, both, neither, and an over after a
+// louder passage that stayed under the threshold; the marker before, between and after the peaks.
+TEST (PageReadings, TruePeaksAtTheMarkerAreEachChannelsOwnRunningMaximum)
 {
-    const auto record = pagetest::makeRecord();    // true peaks L 1.2, R -13; overs at 61.0 and 62.3
-
-    struct Case { bool active; double seconds; double threshold; double left, right; };
-    const Case cases[] = {
-        { false, 0.0, -0.3, 1.2, -13.0 },     // marker off: the whole file
-        { true, 30.0, -0.3, -0.3, -13.0 },    // no over yet: the threshold, or a lower whole-file peak
-        { true, 30.0, -1.0, -1.0, -13.0 },
-        { true, 61.0, -0.3, 0.5, 0.5 },       // the first over sets both channels
-        { true, 100.0, -0.3, 1.2, 1.2 },
+    struct Record { const char* name; std::vector<std::pair<int, float>> left, right; };   // (block, dBTP) peaks
+    const Record records[] {
+        { "left only over",  { { 100, 0.8f } },                 {} },
+        { "right only over", {},                                { { 200, 0.4f } } },
+        { "both over",       { { 100, 0.8f } },                 { { 200, 1.1f } } },
+        { "neither over",    { { 100, -1.5f } },                { { 200, -2.0f } } },
+        { "over after a louder passage under the threshold",
+                             { { 100, -0.4f }, { 250, 0.6f } }, { { 150, -0.35f } } },
     };
-    for (const auto& c : cases)
+    const auto make = [] (const Record& spec)
     {
-        const auto r = pagereadings::levelsAt (&record, c.active, c.seconds, c.threshold);
-        EXPECT_EQ (r.truePeakLeft, c.left) << c.seconds << " s, threshold " << c.threshold;
-        EXPECT_EQ (r.truePeakRight, c.right) << c.seconds << " s, threshold " << c.threshold;
+        auto r = pagetest::makeRecord (30.0);
+        r.truePeakLeftHistory.clearQuick();
+        r.truePeakRightHistory.clearQuick();
+        r.truePeakOvers.clear();
+        for (int i = 0; i < r.samplePeakLeftHistory.size(); ++i)
+        {
+            r.truePeakLeftHistory.add (-6.0f);
+            r.truePeakRightHistory.add (-8.0f);
+        }
+        for (auto [block, level] : spec.left)
+            r.truePeakLeftHistory.set (block, level);
+        for (auto [block, level] : spec.right)
+            r.truePeakRightHistory.set (block, level);
+        r.truePeakLeftDbtp = meterrules::largestLevel (r.truePeakLeftHistory);
+        r.truePeakRightDbtp = meterrules::largestLevel (r.truePeakRightHistory);
+        return r;
+    };
+    const auto runningMax = [] (const juce::Array<float>& h, double seconds)
+    {
+        double m = -200.0;
+        for (int i = 0; i < h.size() && i * 0.1 <= seconds + 1.0e-9; ++i)
+            m = std::max (m, (double) h[i]);
+        return m;
+    };
+
+    const double threshold = -0.3;
+    for (auto& spec : records)
+    {
+        const auto r = make (spec);
+        const GatedLoudness gate (r.momentaryHistory, r.momentaryHistory.size());
+        for (double seconds : { 5.0, 12.0, 17.5, 22.0, 29.0 })
+        {
+            SCOPED_TRACE (std::string (spec.name) + " at " + std::to_string (seconds) + " s");
+            const auto left = runningMax (r.truePeakLeftHistory, seconds);
+            const auto right = runningMax (r.truePeakRightHistory, seconds);
+
+            const auto levels = pagereadings::levelsAt (&r, true, seconds);
+            EXPECT_EQ (levels.truePeakLeft, left);
+            EXPECT_EQ (levels.truePeakRight, right);
+            const auto loudness = pagereadings::loudnessAt (&r, gate, true, seconds);
+            EXPECT_EQ (loudness.truePeak, std::max (left, right));
+
+            const auto levelBoxes = LevelsPage::readouts (levels, true, threshold);
+            EXPECT_EQ (levelBoxes[LevelsPage::truePeakLeft].red, left > threshold);
+            EXPECT_EQ (levelBoxes[LevelsPage::truePeakRight].red, right > threshold);
+            const std::array<bool, LoudnessPage::numReadouts> lit { true, false, true, false, true };
+            const auto loudnessBoxes = LoudnessPage::readouts (loudness, lit, true, -14.0, threshold);
+            EXPECT_EQ (loudnessBoxes[LoudnessPage::truePeak].red, std::max (left, right) > threshold);
+        }
+
+        // The marker off: the whole file's figures.
+        const auto whole = pagereadings::levelsAt (&r, false, 0.0);
+        EXPECT_EQ (whole.truePeakLeft, r.truePeakLeftDbtp) << spec.name;
+        EXPECT_EQ (whole.truePeakRight, r.truePeakRightDbtp) << spec.name;
     }
 
-    const auto before = pagereadings::levelsAt (&record, true, 30.0, -0.3);
+    // Without a record nothing; a silent file stays without a true peak.
+    EXPECT_EQ (pagereadings::levelsAt (nullptr, true, 30.0).truePeakLeft, -200.0);
+    auto silent = pagetest::makeRecord (10.0);
+    silent.truePeakLeftDbtp = silent.truePeakRightDbtp = -200.0;
+    for (auto* h : { &silent.truePeakLeftHistory, &silent.truePeakRightHistory })
+        h->fill (-200.0f);
+    EXPECT_EQ (pagereadings::levelsAt (&silent, true, 5.0).truePeakLeft, -200.0);
+
+    const auto record = pagetest::makeRecord();
+    const auto before = pagereadings::levelsAt (&record, true, 30.0);
     EXPECT_EQ (before.peakLeft, -12.0);
     EXPECT_EQ (before.peakRight, -14.0);
     EXPECT_TRUE (before.hasMono);
-    EXPECT_EQ (pagereadings::levelsAt (&record, true, 65.05, -0.3).peakLeft, 0.0);   // entry 650 passed
-    EXPECT_EQ (pagereadings::levelsAt (&record, true, 64.95, -0.3).peakLeft, -1.0);
-
-    const auto none = pagereadings::levelsAt (nullptr, true, 30.0, -0.3);
-    EXPECT_EQ (none.peakLeft, -200.0);
-    EXPECT_EQ (none.truePeakLeft, -200.0);
-    EXPECT_FALSE (none.hasMono);
-
-    // A silent file stays without a true peak, whatever the threshold.
-    auto silent = pagetest::makeRecord();
-    silent.truePeakLeftDbtp = silent.truePeakRightDbtp = -200.0;
-    silent.truePeakOvers.clear();
-    EXPECT_EQ (pagereadings::levelsAt (&silent, true, 30.0, -0.3).truePeakLeft, -200.0);
+    EXPECT_EQ (pagereadings::levelsAt (&record, true, 65.05).peakLeft, 0.0);   // entry 650 passed
+    EXPECT_EQ (pagereadings::levelsAt (&record, true, 64.95).peakLeft, -1.0);
 }
 
 TEST (PageReadings, ReadingsWithOneDecimalOrAnEmDash)

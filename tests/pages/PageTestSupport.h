@@ -24,8 +24,10 @@ namespace pagetest
 
     // A 3-minute stereo record at 48 kHz: steady programme at -23 LUFS with a loud burst from 60 s
     // to 72 s, left peaks at -12 dBFS (-1 in the burst), right at -14, correlation 0.8 with an
-    // out-of-phase stretch from 120 s to 130 s, two true-peak overs in the burst, a range of
-    // -26 … -20 LUFS, and a small square of the density picture at its maximum count.
+    // out-of-phase stretch from 120 s to 130 s, two true-peak overs of the left channel in the
+    // burst (0.5 dBTP at 61.0 s, 1.2 at 62.3 s, counted above -0.3) while the right one stays at
+    // -13 dBTP, a range of -26 … -20 LUFS, and a small square of the density picture at its
+    // maximum count.
     inline FileMeasurement makeRecord (double seconds = 180.0)
     {
         FileMeasurement r;
@@ -55,10 +57,13 @@ namespace pagetest
             r.shortTermHistory.add (i < 29 ? -200.0f : burst ? -10.0f : -23.0f);
             r.samplePeakLeftHistory.add (burst ? (i == 650 ? 0.0f : -1.0f) : -12.0f);
             r.samplePeakRightHistory.add (-14.0f);
+            r.truePeakLeftHistory.add (i == 610 ? 0.5f : i == 623 ? 1.2f : burst ? -0.8f : -11.5f);
+            r.truePeakRightHistory.add (-13.0f);
             r.correlationHistory.add (t >= 120.0 && t < 130.0 ? -0.5f : 0.8f);
         }
         r.truePeakOvers.add ({ 61.0, 0.5 });
         r.truePeakOvers.add ({ 62.3, 1.2 });
+        r.oversThresholdDbtp = -0.3;
 
         // Rows 100 … 109, columns 150 … 159 at the maximum; the centre cell at a single sample.
         for (int row = 100; row < 110; ++row)

@@ -89,7 +89,7 @@ TEST (StereoImageScope, KeptPictureLooksTheSameAsDrawingEveryCell)
                     juce::Graphics g (image);
                     g.fillAll (juce::Colour (0xffe4e0da));
                     g.setOrigin (offset);
-                    scope.paint (g, scale, playing, texts);
+                    scope.paint (g, scale, playing, false, texts);
                 }
                 return image;
             };

@@ -60,7 +60,8 @@ TEST (TimeAxis, SecondsMapToColumnsOnlyInsideTheView)
     const Visible whole { 0.0, 180.0 };
     EXPECT_EQ (timeaxis::xForSeconds (0.0, whole), 98);
     EXPECT_EQ (timeaxis::xForSeconds (90.0, whole), 430);
-    EXPECT_EQ (timeaxis::xForSeconds (180.0, whole), 762);
+    EXPECT_EQ (timeaxis::xForSeconds (180.0, whole), 761);     // the end: the last column, inside the plot
+    EXPECT_EQ (timeaxis::xForSeconds (179.9, whole), 761);
     EXPECT_EQ (timeaxis::xForSeconds (61.0, whole), 323);    // 98 + 225.02
     EXPECT_FALSE (timeaxis::xForSeconds (180.01, whole).has_value());
     EXPECT_FALSE (timeaxis::xForSeconds (-0.01, whole).has_value());

@@ -78,7 +78,7 @@ TEST_F (PagesWiring, SelectingARowHandsBothPagesAndThePlayheadTheRecordFromTheWh
     // The settings reach the pages.
     panel->setTarget (-23.0);
     panel->setThreshold (-1.0);
-    const auto boxes = LevelsPage::readouts (pagereadings::levelsAt (row (0).get(), false, 0.0, -1.0), true, -1.0);
+    const auto boxes = LevelsPage::readouts (pagereadings::levelsAt (row (0).get(), false, 0.0), true, -1.0);
     EXPECT_FALSE (boxes[LevelsPage::truePeakLeft].red);
 }
 

@@ -114,8 +114,20 @@ TEST_F (MeasureTool, HistoriesAndThreshold)
     EXPECT_EQ (r.status, 0) << r.err;
     const auto object = json (r)[0];
     for (auto history : { "momentaryHistory", "shortTermHistory", "correlationHistory", "samplePeakLeftHistory",
-                          "samplePeakRightHistory" })
+                          "samplePeakRightHistory", "truePeakLeftHistory", "truePeakRightHistory" })
         EXPECT_EQ (object[history].size(), 30) << history;
+
+    // Each channel's true peak per block: loud for the first second, quiet after; the largest block
+    // is the channel's true peak.
+    for (auto [history, whole] : { std::pair { "truePeakLeftHistory", "truePeakLeftDbtp" }, { "truePeakRightHistory", "truePeakRightDbtp" } })
+    {
+        double largest = -200.0;
+        for (auto& v : *object[history].getArray())
+            largest = std::max (largest, (double) v);
+        EXPECT_EQ (largest, (double) object[whole]) << history;
+        EXPECT_NEAR ((double) object[history][5], -0.2, 0.05) << history;
+        EXPECT_NEAR ((double) object[history][25], -18.0, 0.05) << history;
+    }
     ASSERT_EQ (object["truePeakOvers"].size(), 1);
     EXPECT_EQ ((double) object["truePeakOvers"][0][0], 0.0);
     EXPECT_NEAR ((double) object["truePeakOvers"][0][1], -0.2, 0.02);
@@ -506,3 +518,31 @@ TEST_F (MeasureTool, SurroundDualMonoAndThePreciseTruePeak)
     EXPECT_FALSE (measurer (target + " high.wav").out.contains ("PreciseTP"));
 }
 
+// Seconds spent in opposite phase are counted in whole 100 ms blocks and converted once: 3.1 s
+// prints as 3.1 in every form, never as a sum of tenths (3.1000000000000014).
+TEST_F (MeasureTool, SecondsInOppositePhasePrintAsCounted)
+{
+    // Steady levels, so the correlation's 300 ms average crosses zero the same time after each
+    // turn of phase: exactly 31 blocks read below zero.
+    testaudio::Channels ch (2);
+    const auto add = [&ch] (double seconds, float right)
+    {
+        for (int i = 0; i < (int) std::llround (seconds * 48000.0); ++i)
+        {
+            ch[0].push_back (0.25f);
+            ch[1].push_back (right);
+        }
+    };
+    add (5.0, 0.25f);
+    add (3.1, -0.25f);
+    add (2.0, 0.25f);
+    ASSERT_TRUE (testaudio::writeWav (temp->getFile ("phase.wav"), ch, 48000.0, 32));
+
+    const auto r = measurer ("--json phase.wav");
+    EXPECT_EQ (r.status, 0) << r.err;
+    EXPECT_TRUE (r.out.contains ("\"negativeCorrelationSeconds\":3.1,")) << r.out;
+    const auto csv = measurer ("--csv phase.wav");
+    EXPECT_TRUE (csv.out.fromFirstOccurrenceOf ("\n", false, false).contains (",3.1,")) << csv.out;
+    const auto album = measurer ("--json --album phase.wav phase.wav phase.wav");
+    EXPECT_TRUE (album.out.contains ("\"negativeCorrelationSeconds\":9.3,")) << album.out;
+}

@@ -37,7 +37,9 @@ void AlbumMeasurement::add (const MeasureResult& file)
     album.preciseTruePeakDbtp = std::max (album.preciseTruePeakDbtp, file.preciseTruePeakDbtp);
     album.samplePeakMaxDbfs = std::max (album.samplePeakMaxDbfs, file.samplePeakMaxDbfs);
     album.truePeakOverCount += file.truePeakOverCount;
-    album.negativeCorrelationSeconds += file.negativeCorrelationSeconds;
+    // Summed in whole blocks, as each file counted them, so the album's seconds print as cleanly.
+    negativeCorrelationBlocks += std::llround (file.negativeCorrelationSeconds * 10.0);
+    album.negativeCorrelationSeconds = (double) negativeCorrelationBlocks / 10.0;
 
     // The whole 100 ms sub-blocks of the file, and the part of one it ends with (whose history
     // entries only repeat the last ones).

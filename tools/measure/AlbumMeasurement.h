@@ -41,6 +41,7 @@ private:
 
     static constexpr int ringSize = 30;
     int fileBlocks = 0;                 // whole sub-blocks of the file being added
+    juce::int64 negativeCorrelationBlocks = 0;
 
     MeasureResult album;
     double commonRate = -1.0;           // -1 before the first file, 0 once the rates differ

@@ -256,6 +256,8 @@ namespace measureoutput
                 << ",\"correlationHistory\":" << floats (r.correlationHistory)
                 << ",\"samplePeakLeftHistory\":" << floats (r.samplePeakLeftHistory)
                 << ",\"samplePeakRightHistory\":" << floats (r.samplePeakRightHistory)
+                << ",\"truePeakLeftHistory\":" << floats (r.truePeakLeftHistory)
+                << ",\"truePeakRightHistory\":" << floats (r.truePeakRightHistory)
                 << ",\"truePeakOvers\":[";
             for (int i = 0; i < r.truePeakOvers.size(); ++i)
                 out << (i > 0 ? ",[" : "[") << numbertext::shortest (r.truePeakOvers[i].first) << ","

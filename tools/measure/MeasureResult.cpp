@@ -56,6 +56,8 @@ MeasureResult MeasureResult::fromRecord (FileMeasurement&& r, Keep keep, Channel
         m.correlationHistory = std::move (r.correlationHistory);
         m.samplePeakLeftHistory = std::move (r.samplePeakLeftHistory);
         m.samplePeakRightHistory = std::move (r.samplePeakRightHistory);
+        m.truePeakLeftHistory = std::move (r.truePeakLeftHistory);
+        m.truePeakRightHistory = std::move (r.truePeakRightHistory);
         m.truePeakOvers = std::move (r.truePeakOvers);
         m.hasHistories = true;
     }

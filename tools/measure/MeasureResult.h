@@ -17,7 +17,7 @@ struct MeasureResult
     static constexpr float missingLevel = -200.0f;
 
     // What to keep of a record's histories: none, the two loudness histories (which an album is
-    // measured from), or all five with the over log (for --histories).
+    // measured from), or all seven with the over log (for --histories).
     enum class Keep { figures, loudness, everything };
 
     // `figures`: what measureFile gave beside the record, when it was asked for them.
@@ -58,6 +58,7 @@ struct MeasureResult
 
     juce::Array<float> momentaryHistory, shortTermHistory;
     juce::Array<float> correlationHistory, samplePeakLeftHistory, samplePeakRightHistory;
+    juce::Array<float> truePeakLeftHistory, truePeakRightHistory;
     juce::Array<std::pair<double, double>> truePeakOvers;   // (seconds, dBTP)
-    bool hasHistories = false;            // all five and the over log were kept
+    bool hasHistories = false;            // all seven and the over log were kept
 };
