@@ -66,6 +66,8 @@ void OfflinePrintout::setSnapshot (ReportSnapshot newSnapshot)
 
 void OfflinePrintout::open (ReportSnapshot newSnapshot)
 {
+    stopTimer();
+    note.clear();
     setSnapshot (std::move (newSnapshot));
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
@@ -85,6 +87,8 @@ void OfflinePrintout::setScale (float newScale)
 
 void OfflinePrintout::close()
 {
+    stopTimer();
+    note.clear();
     setVisible (false);
     // Lets go of the chart's record, which may have left the list while the sheet was up.
     snapshot = {};
@@ -218,8 +222,17 @@ void OfflinePrintout::paint (juce::Graphics& g)
     g.setFont (Font::plainFont (9.0f));
     drawText (g, reporttable::redMeansLine (columns),
               units (L, bottom - 54.0f, iw, 11.0f), juce::Justification::centredLeft);
-    drawText (g, reportfiles::printoutsFolderLabel(), units (L, bottom - 40.0f, iw, 11.0f),
-              juce::Justification::centredLeft);
+    if (note.isEmpty() || capturing)
+    {
+        drawText (g, reportfiles::printoutsFolderLabel(), units (L, bottom - 40.0f, iw, 11.0f),
+                  juce::Justification::centredLeft);
+    }
+    else
+    {
+        // Up to two lines, clear of the buttons at the right.
+        g.setColour (ink);
+        g.drawFittedText (note, units (L, bottom - 40.0f, iw - 240.0f, 24.0f), juce::Justification::topLeft, 2, 1.0f);
+    }
 }
 
 void OfflinePrintout::paintTable (juce::Graphics& g, float& y, juce::Rectangle<float> area,
@@ -278,6 +291,7 @@ int OfflinePrintout::rowsThatFit (float firstRowTop, juce::Rectangle<float> area
 juce::Image OfflinePrintout::createPicture()
 {
     const auto area = (getSheetArea() * scale).toNearestInt();
+    const juce::ScopedValueSetter<bool> taking (capturing, true);
     return createComponentSnapshot (area, false, captureFactor (scale));
 }
 
@@ -296,13 +310,43 @@ juce::File OfflinePrintout::exportText (juce::Time now)
 juce::File OfflinePrintout::exportAs (const char* extension, juce::Time now,
                                       const std::function<bool (const juce::File&)>& write)
 {
+    const auto name = reportfiles::reportBaseName (snapshot.kindName(), now) + extension;
     const auto folder = reportfiles::printoutsFolder();
     if (folder == juce::File())
+    {
+        showNote ("Could not save " + name + ": this system names no documents folder.");
         return {};
+    }
 
-    const auto file = folder.getChildFile (reportfiles::reportBaseName (snapshot.kindName(), now) + extension);
-    const auto written = write (file);
+    const auto file = folder.getChildFile (name);
+    if (! folder.isDirectory())
+    {
+        showNote ("Could not save " + name + ": the folder " + reportfiles::folderLabel (folder) + " could not be made.");
+        return {};
+    }
+    if (! write (file))
+    {
+        showNote ("Could not save " + name + " in " + reportfiles::folderLabel (folder)
+                  + ": the folder cannot be written to, or the disk is full.");
+        return {};
+    }
+
+    showNote ("Saved " + name + " in " + reportfiles::folderLabel (folder));
     if (revealFile)
         revealFile (file);
-    return written ? file : juce::File();
+    return file;
+}
+
+void OfflinePrintout::showNote (const juce::String& text)
+{
+    note = text;
+    startTimer (noteMs);
+    repaint();
+}
+
+void OfflinePrintout::timerCallback()
+{
+    stopTimer();
+    note.clear();
+    repaint();
 }

@@ -12,7 +12,8 @@
 // printable page in the middle with the frozen figures of a snapshot, and three buttons at the
 // page's bottom right: PNG, TEXT and CLOSE. It draws in sheet units (pixels divided by its
 // scale) and takes every click over it, so nothing behind it can be used while it is up.
-class OfflinePrintout : public juce::Component
+class OfflinePrintout : public juce::Component,
+                        private juce::Timer
 {
 public:
     OfflinePrintout();
@@ -25,7 +26,7 @@ public:
     std::function<void()> onClose;
 
     // How a written file is shown to the user: the file manager, unless a test puts its own here.
-    std::function<void (const juce::File&)> revealFile = filemanager::revealToUser;
+    std::function<void (const juce::File&)> revealFile = [] (const juce::File& f) { filemanager::revealToUser (f); };
 
     // Replaces the figures shown and repaints.
     void setSnapshot (ReportSnapshot);
@@ -58,10 +59,15 @@ public:
     static float captureFactor (float scale);
 
     // PNG and TEXT: write into the printouts folder under a name made from the kind and `now`,
-    // then open the folder. They return the file written, or nothing when the write failed;
-    // a failure shows nothing.
+    // then show the new file in the file manager. They return the file written, or nothing when
+    // the write failed. Either way the sheet says, for a few seconds, what was written and where,
+    // or what could not be written and why (see getNote).
     juce::File exportPng (juce::Time now = juce::Time::getCurrentTime());
     juce::File exportText (juce::Time now = juce::Time::getCurrentTime());
+
+    // The line the sheet shows after an export, in place of the folder's name; empty when none.
+    const juce::String& getNote() const noexcept { return note; }
+    static constexpr int noteMs = 5000;
 
     juce::TextButton& getPngButton() noexcept { return pngButton; }
     juce::TextButton& getTextButton() noexcept { return textButton; }
@@ -73,9 +79,14 @@ private:
     // Writes the file `write` makes, named for this sheet at `now`, then shows it to the user.
     juce::File exportAs (const char* extension, juce::Time now, const std::function<bool (const juce::File&)>& write);
 
+    void timerCallback() override;
+    void showNote (const juce::String&);
+
     juce::TextButton pngButton { "PNG" }, textButton { "TEXT" }, closeButton { "CLOSE" };
     ReportSnapshot snapshot;
     float scale = 1.0f;
+    juce::String note;
+    bool capturing = false;   // the picture is being taken: the note is not part of the page
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfflinePrintout)
 };

@@ -16,6 +16,10 @@ namespace reportcharts
 
         float trunc (float v) { return (float) (int) v; }
 
+        // The grid's numbers take the first 24 units of the box; labels along the left start after them.
+        constexpr int gridNumberWidth = 22;
+        constexpr int integratedLabelLeft = 2 + gridNumberWidth + 2;
+
         void text (juce::Graphics& g, const juce::String& s, int x, int y, int w, int h,
                    juce::Justification justification)
         {
@@ -45,7 +49,7 @@ namespace reportcharts
         if (r == nullptr)
             return items;
 
-        const auto overs = juce::String (r->truePeakOvers.size());
+        const auto overs = meterrules::oversText (r->truePeakOvers.size(), meterrules::oversThreshold (*r, s.threshold));
 
         if (s.page == PageId::loudness)
         {
@@ -60,7 +64,7 @@ namespace reportcharts
             if ((full || s.kind == dynamicRange) && r->hasLoudnessRange)
                 items.push_back ({ rangeGreen, false, "Loudness range " + oneDecimal (r->loudnessRangeLu) + " LU" });
             if (full || s.kind == loudnessTruePeakLog)
-                items.push_back ({ red, true, overs + " true peak overs above " + oneDecimal (s.threshold) + " dBTP" });
+                items.push_back ({ red, true, overs });
         }
         else if (s.page == PageId::levels)
         {
@@ -73,7 +77,7 @@ namespace reportcharts
             {
                 items.push_back ({ peakBlue, false, "Sample peak, over time" });
                 items.push_back ({ red, false, "Your threshold " + oneDecimal (s.threshold) + " dBTP" });
-                items.push_back ({ red, true, overs + " true peak overs, where they happened" });
+                items.push_back ({ red, true, overs + ", where they happened" });
             }
         }
         return items;
@@ -101,7 +105,7 @@ namespace reportcharts
             fill (g, bx, trunc (y (n)), bw, 1.0f);
             g.setColour (ink.withAlpha ((juce::uint8) 0x80));
             g.setFont (VintageLookAndFeel::plainFont (7.0f));
-            text (g, juce::String (n), (int) bx + 2, (int) y (n) - 5, 22, 10, juce::Justification::centredLeft);
+            text (g, juce::String (n), (int) bx + 2, (int) y (n) - 5, gridNumberWidth, 10, juce::Justification::centredLeft);
         }
 
         // Short-term loudness, one mean per pixel column. The single-topic kinds keep it faint:
@@ -150,8 +154,10 @@ namespace reportcharts
             fill (g, bx, trunc (yi), bw, 1.0f);
             if (summary)
             {
+                // Right of the grid's numbers, and under the line where above it would leave the box.
                 g.setFont (VintageLookAndFeel::boldFont (8.0f));
-                text (g, "INTEGRATED " + oneDecimal (r->integratedLufs), (int) bx + 4, (int) yi - 11, 120, 11,
+                const auto top = (int) yi - 11 >= (int) by ? (int) yi - 11 : (int) yi + 2;
+                text (g, "INTEGRATED " + oneDecimal (r->integratedLufs), (int) bx + integratedLabelLeft, top, 120, 11,
                       juce::Justification::centredLeft);
             }
         }

@@ -7,6 +7,12 @@ namespace reportfiles
         return printoutsFolderIn (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
     }
 
+    juce::File printoutsFolderPath()
+    {
+        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        return documents == juce::File() ? juce::File() : documents.getChildFile ("Orvane").getChildFile ("Tonnika Printouts");
+    }
+
     juce::File printoutsFolderIn (const juce::File& documents)
     {
         // An empty base would put the folder at the root of the file system.
@@ -19,10 +25,17 @@ namespace reportfiles
         return folder;
     }
 
+    juce::String folderLabel (const juce::File& folder)
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        if (home != juce::File() && folder.isAChildOf (home))
+            return juce::String ("~") + juce::File::getSeparatorChar() + folder.getRelativePathFrom (home);
+        return folder.getFullPathName();
+    }
+
     juce::String printoutsFolderLabel()
     {
-        const auto separator = juce::String (" ") + juce::File::getSeparatorChar() + " ";
-        return "Documents" + separator + "Orvane" + separator + "Tonnika Printouts";
+        return folderLabel (printoutsFolderPath());
     }
 
     juce::String reportBaseName (const juce::String& kindName, juce::Time time)

@@ -14,8 +14,12 @@ namespace reportfiles
     // The same under the given documents folder; empty when that is empty.
     juce::File printoutsFolderIn (const juce::File& documents);
 
-    // How the sheet names that place for the user: "Documents \ Orvane \ Tonnika Printouts"
-    // with the platform's separator.
+    // Where that folder is, without making it.
+    juce::File printoutsFolderPath();
+
+    // How the sheet names a folder for the user: shortened from the home folder where it lies under
+    // it ("~/Documents/Orvane/Tonnika Printouts"), otherwise its full path.
+    juce::String folderLabel (const juce::File& folder);
     juce::String printoutsFolderLabel();
 
     // "Tonnika Offline <kind> <local time as %Y-%m-%d %H%M%S>", without extension. Built only

@@ -35,6 +35,7 @@ ReportRow ReportRow::fromRecord (const FileMeasurement& r, double target, double
     row.hasRange = r.hasLoudnessRange;
     row.isMono = r.isMono;
     row.overs = r.truePeakOvers.size();
+    row.oversCountedAbove = meterrules::oversThreshold (r, threshold);
     row.offTarget = meterrules::isOffTarget (row.integrated, target);
     row.overThreshold = meterrules::isOverThreshold (row.truePeak, threshold);
     return row;

@@ -30,6 +30,7 @@ struct ReportRow
     bool hasRange = false;
     bool isMono = false;
     int overs = 0;
+    double oversCountedAbove = FileMeasurement::missingLevel;   // dBTP: the threshold of the measurement
     bool offTarget = false;
     bool overThreshold = false;
 

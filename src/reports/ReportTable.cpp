@@ -88,8 +88,8 @@ namespace reporttable
         {
             switch (kind)
             {
-                case levelsFullReport:
-                         return { column (K::file, 210), column (K::peakLeft, 80), column (K::peakRight, 80),
+                case levelsFullReport:   // seven columns: the file's gives up 12 so all fit in 668
+                         return { column (K::file, 198), column (K::peakLeft, 80), column (K::peakRight, 80),
                                   column (K::truePeakLeft, 80), column (K::truePeakRight, 80),
                                   column (K::overs, 60), column (K::inMono, 90) };
                 case peakSummary:

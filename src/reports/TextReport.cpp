@@ -17,6 +17,19 @@ namespace textreport
         }
     }
 
+    juce::String oversLine (const ReportSnapshot& s)
+    {
+        // The overs of each file were counted against the threshold of its own measurement.
+        juce::StringArray thresholds;
+        for (auto& row : s.rows)
+            thresholds.addIfNotAlreadyThere (meterrules::oneDecimal (row.oversCountedAbove));
+        if (thresholds.isEmpty())
+            return {};
+        if (thresholds.size() == 1)
+            return "counted above " + thresholds[0] + " dBTP when measured";
+        return "counted above each file's threshold when measured (" + thresholds.joinIntoString (", ") + " dBTP)";
+    }
+
     juce::String padded (const juce::String& text, int width)
     {
         // juce::String counts code points, not bytes.
@@ -37,8 +50,10 @@ namespace textreport
             << "Measured   " << s.dateText << "\n"
             << "Target     " << meterrules::oneDecimal (s.target) << " LUFS\n"
             << "Threshold  " << meterrules::oneDecimal (s.threshold) << " dBTP\n"
-            << "Standard   ITU-R BS.1770-5\n"
-            << "\n";
+            << "Standard   ITU-R BS.1770-5\n";
+        if (const auto overs = oversLine (s); overs.isNotEmpty())
+            out << "Overs      " << overs << "\n";
+        out << "\n";
 
         for (auto& column : columns)
             out << padded (column.heading, widthOf (column));

@@ -11,6 +11,11 @@ namespace textreport
     // written whole and the next column follows it directly.
     juce::String reportText (const ReportSnapshot&);
 
+    // What the header says of the overs: the threshold they were counted against when measured
+    // ("counted above -0.3 dBTP when measured"), or the thresholds when the files differ; empty
+    // without rows.
+    juce::String oversLine (const ReportSnapshot&);
+
     // Pads `text` on the right to at least `width` code points.
     juce::String padded (const juce::String& text, int width);
 }

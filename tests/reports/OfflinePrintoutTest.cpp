@@ -256,9 +256,23 @@ TEST (OfflinePrintout, ExportsLandInThePrintoutsFolderAndOpenIt)
     EXPECT_TRUE (s.revealed[1].existsAsFile());
     EXPECT_TRUE (s.revealed[1].hasFileExtension ("txt"));
 
-    // Named from the kind and the time of writing, to the second.
+    // Named from the kind and the time of writing, to the second; the sheet says what it wrote and
+    // where, for a few seconds, and the picture it writes does not carry that line.
     const auto named = s.sheet.exportPng (reporttest::fixedTime());
     EXPECT_EQ (named.getFileName(), "Tonnika Offline Peak summary 2026-03-14 094107.png");
+    EXPECT_EQ (s.sheet.getNote(), "Saved Tonnika Offline Peak summary 2026-03-14 094107.png in ~/Documents/Orvane/Tonnika Printouts");
+    EXPECT_EQ (reportfiles::printoutsFolderLabel(), "~/Documents/Orvane/Tonnika Printouts");
+    reporttest::save (s.sheet.createComponentSnapshot (s.sheet.getLocalBounds()), "sheet-with-saved-note");
+    s.sheet.exportPng (reporttest::fixedTime());     // taken while the note is up
+    const auto again = juce::ImageFileFormat::loadFrom (named), first = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_EQ (again.getBounds(), first.getBounds());
+    int differing = 0;
+    // Left of the buttons, which the clicks left in another state: the footer is the folder's line.
+    for (int y = 0; y < first.getHeight(); y += 2)
+        for (int x = 0; x < first.getWidth() * 3 / 5; x += 2)
+            differing += again.getPixelAt (x, y) != first.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return s.sheet.getNote().isEmpty(); }, OfflinePrintout::noteMs + 5000));
     EXPECT_EQ (reportfiles::reportBaseName ("Delivery check", juce::Time (2026, 0, 5, 17, 3, 9, 0, true)),
                "Tonnika Offline Delivery check 2026-01-05 170309");
 }
@@ -303,7 +317,9 @@ TEST (OfflinePrintout, AFolderThatCannotBeMadeWritesNothing)
 
         Sheet s (1000, 560, 1.0f, reporttest::snapshotOf (PageId::loudness, 0, r));
         EXPECT_EQ (s.sheet.exportText (reporttest::fixedTime()), juce::File()) << blocked;
+        EXPECT_TRUE (s.sheet.getNote().startsWith ("Could not save Tonnika Offline Full report 2026-03-14 094107.txt")) << s.sheet.getNote();
         EXPECT_EQ (s.sheet.exportPng (reporttest::fixedTime()), juce::File()) << blocked;
+        EXPECT_TRUE (s.revealed.isEmpty()) << "a file that was not written was shown";
         EXPECT_EQ (obstacle.loadFileAsString(), "in the way");
         obstacle.deleteFile();
     }

@@ -163,10 +163,10 @@ TEST_F (PanelReports, TheSheetShowsWhatFitsAndTheTextEveryRow)
     const auto text = sheet().exportText (reporttest::fixedTime());
     const auto lines = juce::StringArray::fromLines (text.loadFileAsString());
     for (int i = 0; i < 40; ++i)
-        EXPECT_EQ (lines.indexOf (lines[12 + i]), 12 + i);
-    EXPECT_TRUE (lines[12].startsWith ("track00.wav "));
-    EXPECT_TRUE (lines[51].startsWith ("track39.wav "));
-    EXPECT_EQ (lines[52], "");
+        EXPECT_EQ (lines.indexOf (lines[13 + i]), 13 + i);
+    EXPECT_TRUE (lines[13].startsWith ("track00.wav "));
+    EXPECT_TRUE (lines[52].startsWith ("track39.wav "));
+    EXPECT_EQ (lines[53], "");
 }
 
 TEST_F (PanelReports, PrintOutFreezesTheSelectedFile)

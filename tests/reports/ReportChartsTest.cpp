@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "pages/LevelScale.h"
 #include "reports/ReportCharts.h"
 
 using namespace reportkinds;
@@ -60,7 +61,7 @@ TEST (ReportCharts, KeyItemsOfEveryKind)
                "bar FF3E6E8E Short-term loudness, over time|tick FFB8352A 3 true peak overs above -0.3 dBTP");
     EXPECT_EQ (keyOf (PageId::levels, peakSummary).joinIntoString ("|"),
                "bar FF4A7A9A Sample peak, over time|bar FFB8352A Your threshold -0.3 dBTP|"
-               "tick FFB8352A 3 true peak overs, where they happened");
+               "tick FFB8352A 3 true peak overs above -0.3 dBTP, where they happened");
     EXPECT_EQ (keyOf (PageId::levels, phaseReport).joinIntoString ("|"),
                "bar FF4A7A9A Every moment of the track drawn on top of itself|"
                "bar FF4A7A9A Upright is centred, flat is out of phase");
@@ -152,4 +153,38 @@ TEST (ReportCharts, StereoImageCellsFromFaintToFull)
     const auto faint = image.getPixelAt (258 + 74, 9 + 79);
     EXPECT_LT (faint.getRed(), 0xef);
     EXPECT_GT (faint.getRed(), 0xa0);
+}
+
+// The Loudness summary's INTEGRATED label stands clear of the grid's numbers and inside the box,
+// whatever the file's loudness: just under the -12 line (where it once covered "-12") and at the
+// top for a loud master.
+TEST (ReportCharts, TheIntegratedLabelOfTheSummaryLeavesTheGridNumbersAlone)
+{
+    const juce::Rectangle<int> chartBox (0, 0, 600, 120);
+    const auto integratedRow = [] (double lufs) { return (int) (levelscale::loudnessDepth (lufs) * 120.0f); };
+    for (double integrated : { -14.2, -13.0, -24.9, -4.5 })
+    {
+        SCOPED_TRACE (integrated);
+        auto r = reporttest::record();
+        r->integratedLufs = integrated;
+        const auto withLabel = draw (reporttest::snapshotOf (PageId::loudness, loudnessSummary, r));
+        r->integratedLufs = -200.0;
+        const auto without = draw (reporttest::snapshotOf (PageId::loudness, loudnessSummary, r));
+
+        // What the label and its line add lies right of the numbers' column and inside the box.
+        int addedOnNumbers = 0, addedOutside = 0, added = 0;
+        for (int y = 0; y < withLabel.getHeight(); ++y)
+            for (int x = 0; x < withLabel.getWidth(); ++x)
+                if (withLabel.getPixelAt (x, y) != without.getPixelAt (x, y))
+                {
+                    ++added;
+                    const auto inBox = chartBox.contains (x, y);
+                    addedOutside += inBox ? 0 : 1;
+                    // The grid numbers' column, away from the integrated line itself.
+                    addedOnNumbers += inBox && x < chartBox.getX() + 25 && std::abs (y - integratedRow (integrated)) > 1 ? 1 : 0;
+                }
+        EXPECT_GT (added, 50);
+        EXPECT_EQ (addedOutside, 0);
+        EXPECT_EQ (addedOnNumbers, 0);
+    }
 }

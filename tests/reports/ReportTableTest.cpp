@@ -29,7 +29,7 @@ TEST (ReportTable, EveryKindHasItsColumns)
         { PageId::loudness, 1, "File 210 left, Length 70, Integrated 100, Range 80" },
         { PageId::loudness, 2, "File 210 left, Integrated 100, Range 80, Max peak 90" },
         { PageId::loudness, 3, "File 210 left, True peak 90, TP L 80, TP R 80, Overs 60" },
-        { PageId::levels, 0, "File 210 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60, In mono 90" },
+        { PageId::levels, 0, "File 198 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60, In mono 90" },
         { PageId::levels, 1, "File 210 left, Peak L 80, Peak R 80, TP L 80, TP R 80, Overs 60" },
         { PageId::levels, 2, "File 170 left, In mono 96, Length 64, Lowest 70, Width 66, Cancelling 84" },
         { PageId::files, 0, "File 210 left, Length 66, Integrated 96, Range 70, True peak 86, Overs 54, Verdict 74" },
@@ -37,7 +37,15 @@ TEST (ReportTable, EveryKindHasItsColumns)
         { PageId::files, 2, "File 210 left, True peak 90, TP L 80, TP R 80, Overs 60" },
     };
     for (auto& c : cases)
+    {
         EXPECT_EQ (describe (reportColumns (c.page, c.kind)), c.columns) << (int) c.page << " kind " << c.kind;
+
+        // Every kind's table fits the sheet's inner width (720 less two margins of 26).
+        float width = 0.0f;
+        for (auto& column : reportColumns (c.page, c.kind))
+            width += column.width;
+        EXPECT_LE (width, 668.0f) << (int) c.page << " kind " << c.kind;
+    }
 
     // An index left over from another page's longer list is the last kind; a negative one the first.
     EXPECT_EQ (describe (reportColumns (PageId::levels, 3)), describe (reportColumns (PageId::levels, 2)));

@@ -38,6 +38,7 @@ namespace reporttest
         r->monoLossLu = 0.4;
         r->negativeCorrelationSeconds = 0.0;
         r->sideToMidRatio = 0.31;
+        r->oversThresholdDbtp = -0.3;
         const int blocks = 1874;
         for (int i = 0; i < blocks; ++i)
         {
@@ -47,6 +48,8 @@ namespace reporttest
             r->correlationHistory.add (0.8f - 0.5f * f);
             r->samplePeakLeftHistory.add (-20.0f + 18.0f * f);
             r->samplePeakRightHistory.add (-21.0f + 18.0f * f);
+            r->truePeakLeftHistory.add (-19.4f + 18.0f * f);
+            r->truePeakRightHistory.add (-19.1f + 18.0f * f);
         }
         // A soft blob round the centre of the stereo image.
         for (int row = 96; row < 160; ++row)

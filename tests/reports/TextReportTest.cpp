@@ -38,6 +38,7 @@ namespace
                "Target     -14.0 LUFS\n"
                "Threshold  -0.3 dBTP\n"
                "Standard   ITU-R BS.1770-5\n"
+               "Overs      counted above -0.3 dBTP when measured\n"
                "\n";
     }
 
