@@ -271,11 +271,18 @@ PEAK L, TRUE PEAK R (red above your threshold) and IN MONO,
 the verdict with the loudness lost when the channels are
 summed to mono: HOLDS UP, THINS OUT (more than 1.5 LU) or
 COLLAPSES (more than 3 LU, red). The line at the bottom counts
-the true peak overs above your threshold.
+the true peak overs above the threshold in force when the file
+was measured; after you move the threshold it says "counted
+when measured".
 
 The knob in the TRUE PEAK THRESHOLD panel sets the threshold.
-Zoom, scroll, the marker and the play button work as on the
-Loudness page.
+
+The Levels page has no zoom buttons and no scroll bar:
+  - Shift with the mouse wheel over the lanes zooms about the
+    pointer;
+  - drag the lanes or the phase strip to scroll;
+  - a click on the lanes moves the marker there.
+The play button works as on the Loudness page.
 
 
 REPORTS
