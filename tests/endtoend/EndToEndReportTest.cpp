@@ -183,8 +183,11 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
             deliveryText = f;
     ASSERT_TRUE (deliveryText.existsAsFile());
     const auto rows = juce::StringArray::fromLines (deliveryText.loadFileAsString());
-    const auto heading = rows.indexOf (rows[rows.indexOf ("Standard   ITU-R BS.1770-5") + 2]);
-    EXPECT_TRUE (rows[heading].startsWith ("File "));
+    auto heading = rows.indexOf ("Standard   ITU-R BS.1770-5");
+    ASSERT_GE (heading, 0);
+    while (heading < rows.size() && ! rows[heading].startsWith ("File "))
+        ++heading;
+    ASSERT_LT (heading, rows.size()) << deliveryText.loadFileAsString();
     EXPECT_TRUE (rows[heading + 1].startsWith ("one.wav ")) << rows[heading + 1];
     EXPECT_TRUE (rows[heading + 2].startsWith ("two.wav ")) << rows[heading + 2];
     EXPECT_EQ (rows[heading + 3], "");
