@@ -1,6 +1,7 @@
 #include "pages/LevelsPage.h"
 
 #include "pages/PageColours.h"
+#include "pages/PageReadings.h"
 #include "PageTestSupport.h"
 #include "style/VintageLookAndFeel.h"
 
@@ -200,6 +201,44 @@ TEST_P (LevelsPagePixels, BarsMarksPlayheadAndScopeLandWhereTheGeometrySays)
 
 INSTANTIATE_TEST_SUITE_P (Sizes, LevelsPagePixels, testing::Values (1.0f, 1.5f),
                           [] (const testing::TestParamInfo<float>& info) { return info.param == 1.0f ? "Medium" : "Large"; });
+
+// The left channel goes over twice in the burst (0.5 dBTP at 61.0 s, 1.2 at 62.3 s) while the right
+// one never rises above -13: with the marker running, each TRUE PEAK box shows its own channel's
+// largest so far and only the left one's outline turns red.
+TEST (LevelsPage, TruePeakBoxesAtTheMarkerFollowTheirOwnChannel)
+{
+    using namespace pagecolours;
+    const auto record = pagetest::makeRecord();
+    LevelsPage page;
+    page.setRecord (pagetest::borrowed (record));
+    page.setThreshold (-0.3);
+
+    struct Case { double seconds; const char* left; const char* right; bool leftRed; };
+    const Case cases[] = {
+        { 30.0, "-11.5", "-13.0", false },   // before the burst
+        { 61.5, "0.5", "-13.0", true },      // between the two overs
+        { 100.0, "1.2", "-13.0", true },     // after both
+    };
+    const auto scale = 2.0f;
+    for (const auto& c : cases)
+    {
+        page.setPlayhead (c.seconds, true);
+        const auto image = pagetest::snapshot (page, scale, 856);
+        pagetest::save (image, "levels-marker-at-" + juce::String (c.seconds, 1) + "s");
+
+        const auto boxes = LevelsPage::readouts (pagereadings::levelsAt (&record, true, c.seconds), true, -0.3);
+        EXPECT_EQ (boxes[LevelsPage::truePeakLeft].value, c.left) << c.seconds;
+        EXPECT_EQ (boxes[LevelsPage::truePeakRight].value, c.right) << c.seconds;
+        for (auto which : { LevelsPage::truePeakLeft, LevelsPage::truePeakRight })
+        {
+            const auto& box = boxes[which];
+            const auto edge = image.getPixelAt (juce::roundToInt ((box.x + box.width / 2.0f) * scale), juce::roundToInt (662.5f * scale));
+            const auto shouldBeRed = which == LevelsPage::truePeakLeft && c.leftRed;
+            EXPECT_EQ (pagetest::rgbDistance (edge, red) < pagetest::rgbDistance (edge, plainBorder), shouldBeRed)
+                << c.seconds << " s, box " << (int) which << ": " << edge.toDisplayString (true);
+        }
+    }
+}
 
 // While the file's own audio is still being opened for the running marker, the scope's note says
 // so instead of leaving the scope silent without a word.
