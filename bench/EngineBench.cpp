@@ -215,7 +215,7 @@ int main (int argc, char** argv)
             picture.accumulateImage (ch, n, 2, mid, side);
             if (options.precisePeak)
                 for (int c = 0; c < 2; ++c)
-                    precise[c].add (ch[c], n, engine.blockTruePeak (c));
+                    precise[c].add (ch[c], n, engine.blockTruePeakBound (c));
         }
         if (options.precisePeak)
             for (int c = 0; c < 2; ++c)

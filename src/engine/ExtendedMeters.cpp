@@ -67,7 +67,7 @@ void ExtendedMeters::process (const float* const* channels, int numSamples, cons
     // The 4x peak of the block so far bounds what the piece just read can hold.
     for (size_t c = 0; c < precise.size(); ++c)
     {
-        const auto bound = allChannels ? multichannel.blockTruePeak ((int) c) : firstTwo.blockTruePeak ((int) c);
+        const auto bound = allChannels ? multichannel.blockTruePeakBound ((int) c) : firstTwo.blockTruePeakBound ((int) c);
         precise[c].add (channels[c], numSamples, bound);
     }
 }

@@ -53,7 +53,7 @@ struct FileMeasurement
     juce::Array<float> correlationHistory;
     juce::Array<float> samplePeakLeftHistory;
     juce::Array<float> samplePeakRightHistory;
-    juce::Array<float> truePeakLeftHistory;                 // each block's largest 4x true peak (dBTP)
+    juce::Array<float> truePeakLeftHistory;                 // the largest 4x true peak so far at each block's end (dBTP)
     juce::Array<float> truePeakRightHistory;
     juce::Array<std::pair<double, double>> truePeakOvers;   // (seconds, dBTP)
     double oversThresholdDbtp = missingLevel;                // the threshold the overs were counted against

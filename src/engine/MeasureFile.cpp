@@ -53,8 +53,8 @@ namespace
         record.shortTermHistory.add (readings.shortTermLufs);
         record.samplePeakLeftHistory.add (readings.blockPeakLeftDbfs);
         record.samplePeakRightHistory.add (record.isMono ? readings.blockPeakLeftDbfs : readings.blockPeakRightDbfs);
-        record.truePeakLeftHistory.add (readings.blockTruePeakLeftDbtp);
-        record.truePeakRightHistory.add (record.isMono ? readings.blockTruePeakLeftDbtp : readings.blockTruePeakRightDbtp);
+        record.truePeakLeftHistory.add (readings.truePeakLeftDbtp);
+        record.truePeakRightHistory.add (record.isMono ? readings.truePeakLeftDbtp : readings.truePeakRightDbtp);
         record.correlationHistory.add (record.isMono || ! readings.correlationIsValid ? 1.0f : readings.correlation);
 
         const auto highest = std::max ((double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp),

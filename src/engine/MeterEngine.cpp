@@ -227,7 +227,7 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
     for (auto& w : single)
         std::fill (w.begin(), w.end(), 0.0f);
     truePeakHighest.fill (0.0);
-    blockTruePeakHighest.fill (0.0);
+    blockTruePeakMost.fill (0.0);
     blockPeak.fill (0.0);
 
     alpha = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
@@ -246,7 +246,7 @@ void MeterEngine::processBlock (const float* const* channelData, int channels, i
 void MeterEngine::beginBlock() noexcept
 {
     blockPeak.fill (0.0);
-    blockTruePeakHighest.fill (0.0);
+    blockTruePeakMost.fill (0.0);
 }
 
 void MeterEngine::process (const float* const* channelData, int numSamples) noexcept
@@ -289,8 +289,6 @@ void MeterEngine::endBlock (MeterReadings& readings) const noexcept
     readings.blockPeakRightDbfs = amplitudeToDb (blockPeak[numChannels == 2 ? 1 : 0]);
     readings.truePeakLeftDbtp = amplitudeToDb (truePeakHighest[0]);
     readings.truePeakRightDbtp = numChannels == 2 ? amplitudeToDb (truePeakHighest[1]) : MeterReadings::missingLevel;
-    readings.blockTruePeakLeftDbtp = amplitudeToDb (blockTruePeakHighest[0]);
-    readings.blockTruePeakRightDbtp = numChannels == 2 ? amplitudeToDb (blockTruePeakHighest[1]) : MeterReadings::missingLevel;
 
     readings.correlation = 1.0f;
     readings.correlationIsValid = false;
@@ -955,31 +953,38 @@ void MeterEngine::processSegment (MeterEngine& e, MeterEngine* monoSum, const fl
     {
         auto* w = e.widened[(size_t) c].data();
         auto* look = e.single[(size_t) c].data();
-        // The block's own highest, which whoever follows the peaks block by block reads; the file's is
-        // the largest of the blocks', the same to the last bit as one running over the whole file.
-        auto highest = e.blockTruePeakHighest[(size_t) c];
+        // Measured against the highest so far in the whole file, not in the block: only then can most
+        // stretches be passed over.
+        auto highest = e.truePeakHighest[(size_t) c];
+        auto& bound = e.blockTruePeakMost[(size_t) c];
         for (int start = 0; start < n; start += peakStretch)
         {
             const auto count = std::min (peakStretch, n - start);
             if (! shortcuts)
             {
-                highest = truePeak (w + start, count, highest);
+                const auto stretchPeak = truePeak (w + start, count, 0.0);
+                highest = std::max (highest, stretchPeak);
+                bound = std::max (bound, stretchPeak);
                 continue;
             }
+            // The stretch's outputs are at most its largest input times the interpolator's gain, and
+            // at most the highest so far once they have been through it.
             const auto largest = largestMagnitude (w + start, count + history);
-            if (largest * interpolatorGain <= highest)
+            const auto stretchBound = largest * interpolatorGain;
+            if (stretchBound <= highest)
+            {
+                bound = std::max (bound, stretchBound);
                 continue;
+            }
 #if TONNIKA_AVX2_KERNELS
             if (vector)
-            {
                 highest = truePeakLookingFirstAvx2 (w + start, look + start, count, highest, largest);
-                continue;
-            }
+            else
 #endif
-            highest = truePeak (w + start, count, highest);
+                highest = truePeak (w + start, count, highest);
+            bound = std::max (bound, std::min (stretchBound, highest));
         }
-        e.blockTruePeakHighest[(size_t) c] = highest;
-        e.truePeakHighest[(size_t) c] = std::max (e.truePeakHighest[(size_t) c], highest);
+        e.truePeakHighest[(size_t) c] = highest;
         std::memmove (w, w + n, sizeof (double) * history);
         std::memmove (look, look + n, sizeof (float) * history);
     }

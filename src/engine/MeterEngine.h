@@ -76,9 +76,14 @@ public:
     // nothing else, so the driver asks for them once, after the last block.
     void computeGatedReadings (MeterReadings& readings) const;
 
-    // The highest 4x interpolated value (linear) of a channel since beginBlock(): where a finer
-    // true-peak search is worth running.
-    double blockTruePeak (int channel) const noexcept { return blockTruePeakHighest[(size_t) channel]; }
+    // The highest 4x interpolated value (linear) of a channel so far in the file: what a finer
+    // true-peak search needs to beat.
+    double truePeakSoFar (int channel) const noexcept { return truePeakHighest[(size_t) channel]; }
+
+    // At least the highest 4x interpolated value (linear) of a channel since beginBlock(), and never
+    // above the highest so far: where a finer true-peak search is worth running. Exact without the
+    // shortcuts; with them, the parts passed over count with what they could at most hold.
+    double blockTruePeakBound (int channel) const noexcept { return blockTruePeakMost[(size_t) channel]; }
 
     // A channel's mean square after K-weighting over the last completed sub-block (0 before the first).
     double lastSubBlockPower (int channel) const noexcept { return lastChannelPower[(size_t) channel]; }
@@ -97,7 +102,7 @@ public:
     static void useVectorKernels (bool shouldUse) noexcept;
 
     // The engine passes over work whose outcome is known: true-peak stretches too quiet to raise the
-    // block's highest peak so far, and the filters' decay in digital silence once it no longer changes
+    // highest peak so far, and the filters' decay in digital silence once it no longer changes
     // anything. The readings are the same to the last bit either way; tests switch it off to show it.
     static void useShortcuts (bool shouldUse) noexcept;
 
@@ -136,7 +141,7 @@ private:
     // The same samples as they came, in single precision, for a quick first look at the true peak.
     std::array<std::vector<float>, 2> single;
     std::array<double, 2> truePeakHighest {};
-    std::array<double, 2> blockTruePeakHighest {};
+    std::array<double, 2> blockTruePeakMost {};
     std::array<double, 2> blockPeak {};
 
     // Phase correlation, 300 ms exponential averages

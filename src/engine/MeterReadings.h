@@ -17,8 +17,6 @@ struct MeterReadings
     float blockPeakRightDbfs = missingLevel;
     float truePeakLeftDbtp = missingLevel;       // the largest so far
     float truePeakRightDbtp = missingLevel;
-    float blockTruePeakLeftDbtp = missingLevel;  // the largest of this block
-    float blockTruePeakRightDbtp = missingLevel;
     float correlation = 1.0f;
     bool correlationIsValid = false;
 

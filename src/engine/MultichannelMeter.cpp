@@ -76,9 +76,9 @@ void MultichannelMeter::computeGatedReadings (MeterReadings& readings) const
     gate.computeGatedReadings (readings);
 }
 
-double MultichannelMeter::blockTruePeak (int channel) const noexcept
+double MultichannelMeter::blockTruePeakBound (int channel) const noexcept
 {
-    return engineOf (channel).blockTruePeak (channel % 2);
+    return engineOf (channel).blockTruePeakBound (channel % 2);
 }
 
 float MultichannelMeter::truePeakDbtp (int channel) const noexcept

@@ -28,8 +28,8 @@ public:
     // Integrated loudness and loudness range over all channels.
     void computeGatedReadings (MeterReadings& readings) const;
 
-    // The highest 4x interpolated value (linear) of a channel in the current block so far.
-    double blockTruePeak (int channel) const noexcept;
+    // What a channel's highest 4x interpolated value (linear) since beginBlock() can at most be (see MeterEngine).
+    double blockTruePeakBound (int channel) const noexcept;
     // The file so far, as the record gives them: the highest true peak (dBTP) and block sample peak (dBFS).
     float truePeakDbtp (int channel) const noexcept;
     float samplePeakDbfs (int channel) const noexcept { return samplePeaks[(size_t) channel]; }

@@ -34,7 +34,7 @@ public:
     void reset();
 
     // The next samples of the channel, with the highest value (linear) the standard 4x interpolator
-    // gave while they went in: the meter engine's block true peak just after it processed them. The
+    // gave while they went in: the meter engine's block true-peak bound just after it processed them. The
     // interpolator runs a few samples behind its input; the search allows for that. A higher bound
     // only costs time.
     void add (const float* samples, int numSamples, double fourTimesBound);

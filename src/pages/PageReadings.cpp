@@ -57,7 +57,7 @@ namespace pagereadings
         if (! markerActive)
             return { record.truePeakLeftDbtp, record.truePeakRightDbtp };
 
-        // Each channel's own largest block so far, from its own history.
+        // Each channel's own largest so far, from its own history.
         const auto count = timeaxis::entriesUpToMarker (record.truePeakLeftHistory.size(), true, playheadSeconds);
         return { peakUpTo (record.truePeakLeftHistory, count), peakUpTo (record.truePeakRightHistory, count) };
     }

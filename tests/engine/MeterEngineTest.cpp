@@ -212,28 +212,27 @@ TEST (LoudnessEngine, PowersEnteredFromElsewhereAreGatedAsItsOwn)
                  20.0 * std::log10 (0.3 / 0.05), 0.01);
 }
 
-TEST (TruePeak, BlockPeaksMakeTheWholeFilePeak)
+TEST (TruePeak, TheHighestSoFarRisesWithTheLoudPassageAndStays)
 {
-    // A louder passage in the middle: its block's own 4x peak is the file's; the blocks after it
-    // start again from nothing.
+    // A louder passage in the middle: the highest so far rises in its block and stays there after it,
+    // and the last block's is the file's.
     Samples tone = sine (48000, 1.0, 1000.0, 0.25);
     for (size_t i = 24000; i < 28800; ++i)
         tone[i] *= 3.0f;
     MeterEngine engine;
     engine.prepare (48000, 1);
     MeterReadings readings;
-    double largest = 0.0;
     std::vector<double> blocks;
     for (size_t start = 0; start < tone.size(); start += 4800)
     {
         const float* data[2] = { tone.data() + start, tone.data() + start };
         engine.processBlock (data, 1, 4800, readings);
-        blocks.push_back (engine.blockTruePeak (0));
-        largest = std::max (largest, blocks.back());
+        blocks.push_back (engine.truePeakSoFar (0));
+        EXPECT_EQ ((float) (20.0 * std::log10 (blocks.back())), readings.truePeakLeftDbtp) << blocks.size();
     }
-    EXPECT_EQ ((float) (20.0 * std::log10 (largest)), readings.truePeakLeftDbtp);
+    EXPECT_NEAR (20.0 * std::log10 (blocks[4]), 20.0 * std::log10 (0.25), 0.05);
     EXPECT_NEAR (20.0 * std::log10 (blocks[5]), 20.0 * std::log10 (0.75), 0.05);
-    EXPECT_NEAR (20.0 * std::log10 (blocks[8]), 20.0 * std::log10 (0.25), 0.05);
+    EXPECT_EQ (blocks[8], blocks[5]);
 }
 
 TEST (TruePeak, ImpulseConstantAndSilence)
@@ -393,7 +392,7 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
             MeterEngine::useVectorKernels (vector);
 
             std::vector<MeterReadings> perBlock[2];
-            std::vector<std::array<double, 2>> blockTruePeaks[2];   // each block's own 4x peak, as a finer search reads it
+            std::vector<std::array<double, 2>> blockTruePeaks[2];   // the 4x peak so far, as a finer search reads it
             MeterReadings whole[2], mono[2];
             for (bool shortcuts : { false, true })
             {
@@ -410,7 +409,7 @@ TEST (Kernels, ShortcutsLeaveEveryReadingAsItIsToTheLastBit)
                     MeterEngine::processWithMonoSum (stereo, monoSum, data, (int) std::min (block, left.size() - start));
                     stereo.endBlock (readings);
                     perBlock[shortcuts].push_back (readings);
-                    blockTruePeaks[shortcuts].push_back ({ stereo.blockTruePeak (0), stereo.blockTruePeak (1) });
+                    blockTruePeaks[shortcuts].push_back ({ stereo.truePeakSoFar (0), stereo.truePeakSoFar (1) });
                 }
                 stereo.computeGatedReadings (whole[shortcuts]);
                 monoSum.computeGatedReadings (mono[shortcuts]);

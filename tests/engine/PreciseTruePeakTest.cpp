@@ -275,7 +275,7 @@ TEST (PreciseTruePeak, SearchesOnlyNearTheTopAndDoesNotDependOnHowSamplesArrive)
             engine.beginBlock();
             engine.process (data, n);
             engine.endBlock (readings);
-            precise.add (x.data() + start, n, engine.blockTruePeak (0));
+            precise.add (x.data() + start, n, engine.blockTruePeakBound (0));
         }
         precise.finish();
         return precise;

@@ -117,16 +117,16 @@ TEST_F (MeasureTool, HistoriesAndThreshold)
                           "samplePeakRightHistory", "truePeakLeftHistory", "truePeakRightHistory" })
         EXPECT_EQ (object[history].size(), 30) << history;
 
-    // Each channel's true peak per block: loud for the first second, quiet after; the largest block
-    // is the channel's true peak.
+    // Each channel's largest true peak so far, block by block: the loud first second's, kept through
+    // the quiet rest; the last is the channel's true peak.
     for (auto [history, whole] : { std::pair { "truePeakLeftHistory", "truePeakLeftDbtp" }, { "truePeakRightHistory", "truePeakRightDbtp" } })
     {
-        double largest = -200.0;
-        for (auto& v : *object[history].getArray())
-            largest = std::max (largest, (double) v);
-        EXPECT_EQ (largest, (double) object[whole]) << history;
-        EXPECT_NEAR ((double) object[history][5], -0.2, 0.05) << history;
-        EXPECT_NEAR ((double) object[history][25], -18.0, 0.05) << history;
+        const auto& values = *object[history].getArray();
+        for (int i = 1; i < values.size(); ++i)
+            EXPECT_GE ((double) values[i], (double) values[i - 1]) << history << " " << i;
+        EXPECT_EQ ((double) values.getLast(), (double) object[whole]) << history;
+        EXPECT_NEAR ((double) values[5], -0.2, 0.05) << history;
+        EXPECT_EQ ((double) values[25], (double) values[9]) << history;
     }
     ASSERT_EQ (object["truePeakOvers"].size(), 1);
     EXPECT_EQ ((double) object["truePeakOvers"][0][0], 0.0);
