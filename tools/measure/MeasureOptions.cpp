@@ -261,7 +261,7 @@ juce::String MeasureOptions::helpText()
          "                    The standard true peak (4x oversampled, as ITU-R BS.1770 specifies it)\n"
          "                    can read a few tenths of a dB low on loud masters, more on content near\n"
          "                    half the sample rate; it stays the default, under its own name, because\n"
-         "                    it is the figure delivery specifications are written against and other\n"
+         "                    it is the figure delivery requirements are written against and other\n"
          "                    meters show. With --true-peak precise the verdicts go by the precise\n"
          "                    figure; the overs are still counted from the standard one.\n"
          "  --true-peak standard\n"
