@@ -104,22 +104,21 @@ TEST (WholeLines, AStopWhileAPieceIsWrittenTakesEffectRightAfterIt)
 
 TEST (WholeLines, AStopBetweenPiecesEndsTheProcessAtOnce)
 {
-    int hold[2];
-    ASSERT_EQ (pipe (hold), 0);
     Child child ([&] (int out) {
         wholelines::guardAgainstStops();
         wholelines::write (out, "one\n", 4);
-        char c;
-        close (hold[1]);
-        return (int) ::read (hold[0], &c, 1);   // waits here, as if measuring, until stopped
+        // Busy, as if measuring, until stopped; a stop that never takes effect ends the child after a
+        // minute and fails the test. (Not a blocking read: the thread sanitizer holds a signal back
+        // until such a call returns, so the child would wait for ever.)
+        for (int i = 0; i < 60000; ++i)
+            usleep (1000);
+        return 0;
     });
-    close (hold[0]);
 
     EXPECT_EQ (child.read (4), "one\n");
     ASSERT_EQ (kill (child.pid, SIGTERM), 0);
     EXPECT_EQ (child.read(), "");
     EXPECT_TRUE (stoppedBy (child.wait(), SIGTERM)) << child.status;
-    close (hold[1]);
 }
 
 TEST (WholeLines, FailedWritesAreReported)
