@@ -840,13 +840,13 @@ bool FfmpegAudioFormatReader::startOnePass()
         const auto result = decoder->next();
         if (result == Decoder::endOfStream)
         {
-            if (onePass->faulty)
+            if (onePass->failed)
                 return false; // nothing at all could be decoded
             break;
         }
         if (result != Decoder::frameReady)
         {
-            onePass->faulty = true;
+            onePass->failed = true;   // a fault before the first frame: the reading fails from the start
             continue;
         }
         if (decoder->frame->nb_samples == 0)
@@ -900,7 +900,7 @@ FfmpegAudioFormatReader::Next FfmpegAudioFormatReader::readNext (int maxSamples,
                                                                  int& numSamples)
 {
     numSamples = 0;
-    if (! onePass.has_value() || onePass->failed || onePass->faulty)
+    if (! onePass.has_value() || onePass->failed)
         return Next::failed;
 
     while (frameOffset >= frameLength)

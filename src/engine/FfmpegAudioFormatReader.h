@@ -115,8 +115,7 @@ private:
     {
         bool endsProperly = true;      // the file's own checks of its end (Ogg, ASF)
         bool checkMp3Frames = false;   // an MP3 that may state how many frames it holds
-        bool faulty = false;           // a fault showed before the first frame
-        bool failed = false;
+        bool failed = false;           // for good, also when a fault showed before the first frame
         bool lengthFound = false;
         TimeLine timeLine;
     };

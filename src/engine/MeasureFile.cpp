@@ -168,7 +168,7 @@ namespace
         if (channels == 2)
             monoEngine.prepare (sampleRate, 1, true);   // the mono sum only needs its loudness
 
-        const auto blockLength = std::max (1LL, std::llround (sampleRate * 0.1));
+        const auto blockLength = meterrules::blockLength (sampleRate);
         const auto expectedBlocks = std::min (record.durationSeconds * 10.0, (double) (1 << 20));
         const auto reserve = (int) expectedBlocks + 16;
         for (auto* history : { &record.momentaryHistory, &record.shortTermHistory, &record.correlationHistory,

@@ -27,8 +27,6 @@ namespace
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
 
-    constexpr double loudnessOffset = MeterEngine::loudnessOffset;
-
     float amplitudeToDb (double amplitude) noexcept
     {
         return amplitude > 0.0 ? (float) (20.0 * std::log10 (amplitude)) : MeterReadings::missingLevel;
@@ -44,7 +42,7 @@ namespace
             for (int b = 0; b < MeterEngine::histogramBins; ++b)
             {
                 const auto c = MeterEngine::binCentre (b);
-                gated[(size_t) b] = std::pow (10.0, (c - loudnessOffset) / 10.0);
+                gated[(size_t) b] = MeterEngine::lufsToPower (c);
                 plain[(size_t) b] = std::pow (10.0, c / 10.0);
             }
         }
@@ -212,7 +210,7 @@ void MeterEngine::prepare (double sampleRate, int channels, bool onlyLoudness)
         s.fill (0.0);
     channelEnergy.fill (0.0);
     lastChannelPower.fill (0.0);
-    subBlockLength = (int) std::max (1LL, std::llround (sampleRate * 0.1));
+    subBlockLength = (int) meterrules::blockLength (sampleRate);
     subBlockFill = 0;
     powerRing.fill (0.0);
     ringNext = 0;

@@ -1,5 +1,7 @@
 #include "engine/MultichannelMeter.h"
 
+#include "engine/MeterRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,7 @@ void MultichannelMeter::prepare (double sampleRate, const std::vector<double>& c
     samplePeaks.assign ((size_t) n, MeterReadings::missingLevel);
 
     gate.prepare (sampleRate, 1, true);
-    subBlockLength = (int) std::max (1LL, std::llround (sampleRate * 0.1));
+    subBlockLength = (int) meterrules::blockLength (sampleRate);
     subBlockFill = 0;
 }
 
