@@ -61,6 +61,8 @@ OfflinePrintout::~OfflinePrintout() = default;
 void OfflinePrintout::setSnapshot (ReportSnapshot newSnapshot)
 {
     snapshot = std::move (newSnapshot);
+    // Finding the documents folder reads the desktop's folder settings: once per sheet, not per paint.
+    printoutsLabel = reportfiles::printoutsFolderLabel();
     repaint();
 }
 
@@ -224,7 +226,7 @@ void OfflinePrintout::paint (juce::Graphics& g)
               units (L, bottom - 54.0f, iw, 11.0f), juce::Justification::centredLeft);
     if (note.isEmpty() || capturing)
     {
-        drawText (g, reportfiles::printoutsFolderLabel(), units (L, bottom - 40.0f, iw, 11.0f),
+        drawText (g, printoutsLabel, units (L, bottom - 40.0f, iw, 11.0f),
                   juce::Justification::centredLeft);
     }
     else

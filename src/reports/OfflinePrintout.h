@@ -86,6 +86,7 @@ private:
     ReportSnapshot snapshot;
     float scale = 1.0f;
     juce::String note;
+    juce::String printoutsLabel;
     bool capturing = false;   // the picture is being taken: the note is not part of the page
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfflinePrintout)

@@ -2,6 +2,15 @@
 
 namespace reportfiles
 {
+    namespace
+    {
+        // An empty base would put the folder at the root of the file system.
+        juce::File pathIn (const juce::File& documents)
+        {
+            return documents == juce::File() ? juce::File() : documents.getChildFile ("Orvane").getChildFile ("Tonnika Printouts");
+        }
+    }
+
     juce::File printoutsFolder()
     {
         return printoutsFolderIn (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
@@ -9,18 +18,13 @@ namespace reportfiles
 
     juce::File printoutsFolderPath()
     {
-        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-        return documents == juce::File() ? juce::File() : documents.getChildFile ("Orvane").getChildFile ("Tonnika Printouts");
+        return pathIn (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
     }
 
     juce::File printoutsFolderIn (const juce::File& documents)
     {
-        // An empty base would put the folder at the root of the file system.
-        if (documents == juce::File())
-            return {};
-
-        auto folder = documents.getChildFile ("Orvane").getChildFile ("Tonnika Printouts");
-        if (! folder.isDirectory())
+        auto folder = pathIn (documents);
+        if (folder != juce::File() && ! folder.isDirectory())
             folder.createDirectory();
         return folder;
     }
