@@ -70,6 +70,7 @@ double PlayheadTransport::endSeconds() const noexcept
 
 void PlayheadTransport::advance (bool markerWalks, bool readsAudio)
 {
+    audioWanted = readsAudio;
     if (! playing || ! markerWalks)
     {
         lastTickMs = 0.0;
@@ -105,8 +106,8 @@ void PlayheadTransport::readOverlay()
 
 void PlayheadTransport::changed()
 {
-    // The reader keeps the audio from the marker on ready, at the marker's speed.
-    audio.follow (playheadSeconds, playing ? speedFor (speedIndex) : 0.0);
+    // The reader keeps the audio from the marker on ready, at the marker's speed, while a page shows it.
+    audio.follow (playheadSeconds, playing && audioWanted ? speedFor (speedIndex) : 0.0);
 
     if (! playing && onOverlay != nullptr)
         onOverlay (nullptr, nullptr, 0);

@@ -67,6 +67,7 @@ private:
     double playheadSeconds = 0.0;
     bool playing = false;
     double lastTickMs = 0.0;
+    bool audioWanted = true;   // whether the page of the last tick shows the audio under the marker
     int speedIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayheadTransport)
