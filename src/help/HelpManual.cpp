@@ -332,8 +332,9 @@ time, for example:
 
   Tonnika Offline Peak summary 2026-03-14 094107.png
 
-After saving, the folder opens in your file manager, when the
-desktop has one (xdg-open). Two saves of the same kind within
+After saving, your file manager shows the new file selected
+(or opens its folder through xdg-open where it cannot select
+it), when the desktop has one. Two saves of the same kind within
 one second have the same name: the second replaces the first.
 
 

@@ -56,7 +56,7 @@ void LevelsPage::setPlayheadAudioOpening (bool opening)
     if (opening == audioOpening)
         return;
     audioOpening = opening;
-    repaintDesign ({ 280.0f, 576.0f, 446.0f, 12.0f });   // the scope's note
+    repaintDesign (StereoImageScope::noteArea);
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 using namespace pagecolours;
 
 const juce::Rectangle<float> StereoImageScope::square { 134.0f, 470.0f, 120.0f, 120.0f };
+const juce::Rectangle<float> StereoImageScope::noteArea { 280.0f, 576.0f, 446.0f, 12.0f };
 
 namespace
 {
@@ -139,5 +140,5 @@ void StereoImageScope::paintGuidesAndKey (juce::Graphics& g, bool playing, bool 
     texts.draw (g, playing   ? juce::String ("Playing: the part of the track under the playhead.")
                  : opening ? openingNote
                            : juce::String ("Stopped: every moment of the whole track, drawn on top of itself."),
-                { 280.0f, 576.0f, 446.0f, 12.0f }, 9.0f, false, juce::Justification::centredLeft, ink.withAlpha ((juce::uint8) 0x80));
+                noteArea, 9.0f, false, juce::Justification::centredLeft, ink.withAlpha ((juce::uint8) 0x80));
 }

@@ -44,6 +44,7 @@ public:
     static juce::Point<float> pointFor (float l, float r) noexcept;
 
     static const juce::Rectangle<float> square;
+    static const juce::Rectangle<float> noteArea;   // the line under the square that says what it shows
 
 private:
     bool hasPicture() const noexcept;

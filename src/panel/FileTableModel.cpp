@@ -76,9 +76,7 @@ void FileTableModel::cellClicked (int row, int, const juce::MouseEvent& e)
     // A second plain click on the only selected row deselects it.
     if (table->getNumSelectedRows() == 1 && table->getSelectedRow (0) == row && row == lastClickedRow)
     {
-        table->deselectAllRows();
-        if (onRowChosen != nullptr)
-            onRowChosen (-1);
+        table->deselectAllRows();   // which tells `onRowChosen` through selectedRowsChanged
         row = -1;
     }
     lastClickedRow = row;

@@ -126,7 +126,7 @@ void MainComponent::configureChildren()
     tableModel.onRowOpened = [this] (int row)
     {
         showRecord (queue.get (row));
-        pageSelector.setSelectedItemIndex ((int) PageId::loudness, juce::sendNotificationAsync);
+        showPage (PageId::loudness, juce::sendNotificationAsync);
     };
     tableModel.onRemoveRequested = [this]
     {
@@ -154,11 +154,11 @@ void MainComponent::configureChildren()
 //==============================================================================
 // Pages and layout
 
-void MainComponent::showPage (PageId id)
+void MainComponent::showPage (PageId id, juce::NotificationType notification)
 {
     for (int i = 0; i < (int) pages.size(); ++i)
         if (pages[(size_t) i]->id() == id)
-            pageSelector.setSelectedItemIndex (i, juce::sendNotificationSync);
+            pageSelector.setSelectedItemIndex (i, notification);
 }
 
 void MainComponent::applyPage()

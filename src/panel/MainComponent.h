@@ -70,11 +70,8 @@ public:
     float getUiScale() const { return uiScale; }
     float getRequestedScale() const { return requestedScale; }
     PageId getCurrentPage() const { return currentPage().id(); }
-    void showPage (PageId);
+    void showPage (PageId, juce::NotificationType = juce::sendNotificationSync);
     const juce::String& getSerialNumber() const { return serialNumber; }
-
-    // Whether the panel's timer is running (an idle window has none).
-    bool isTicking() const { return isTimerRunning(); }
 
     // Children, reachable for tests and for the code that wires in the other windows.
     juce::Label& getCreditLabel() { return creditLabel; }

@@ -239,6 +239,7 @@ void OverlayAudio::open (const juce::String& path)
             }
             catch (const std::system_error&)
             {
+                --liveReaders;
                 state->openPending = state->opening = false;   // no overlay, the rest works
             }
         }

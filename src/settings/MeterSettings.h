@@ -29,7 +29,6 @@ public:
     double getTarget() const noexcept { return values.target; }
     double getThreshold() const noexcept { return values.threshold; }
     const juce::String& getLastFolder() const noexcept { return values.lastFolder; }
-    const AppSettings& getValues() const noexcept { return values; }
 
     // Any number for the target; the threshold clamped. Each change is written after the quiet moment.
     void setTarget (double lufs);
