@@ -122,17 +122,21 @@ TEST_F (SlowOpening, TheDriverStopsAtItsNextStepWhenAsked)
     {
         record = measureFile (longFile.getFullPathName(), formats, -0.3, [&] (double) {
             ++calls;
-            if (stop)
+            const bool stopped = stop;   // read once: the answer and the count must agree
+            if (stopped)
                 ++callsAfterStop;
-            return ! stop.load();
+            return ! stopped;
         });
     });
 
-    while (calls < 20)
+    // A file that fails to open never reaches twenty steps: the deadline keeps that a failure, not a hang.
+    const auto deadline = Clock::now() + std::chrono::seconds (60);
+    while (calls < 20 && Clock::now() < deadline)
         std::this_thread::yield();
     const auto asked = Clock::now();
     stop = true;
     worker.join();
+    ASSERT_GE (calls, 20) << record.errorText;
     const auto took = std::chrono::duration<double, std::milli> (Clock::now() - asked).count();
 
     std::cout << "stopped " << took << " ms after being asked" << std::endl;

@@ -19,7 +19,10 @@ namespace
 TEST (MeterSettings, FiftyKnobStepsGiveOneWriteAfterTheQuietMoment)
 {
     Writes writes;
-    MeterSettings settings (AppSettings {}, writes.store(), 200);
+    // The quiet moment is long against any stall of a busy machine, and the drag lasts longer than it,
+    // so a quiet timer not started again at each step would write during the drag.
+    constexpr int quietMs = 1500;
+    MeterSettings settings (AppSettings {}, writes.store(), quietMs);
     int told = 0;
     settings.onChanged = [&] { ++told; };
 
@@ -27,14 +30,14 @@ TEST (MeterSettings, FiftyKnobStepsGiveOneWriteAfterTheQuietMoment)
     for (int step = 1; step <= 50; ++step)
     {
         settings.setThreshold (-0.1 * step);
-        messagepump::pumpFor (step % 10 == 0 ? 20 : 2);
+        messagepump::pumpFor (50);
     }
     EXPECT_EQ (told, 50);
     EXPECT_TRUE (writes.seen.empty()) << "written during the drag";
     EXPECT_TRUE (settings.hasUnwrittenChanges());
 
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ! writes.seen.empty(); }, 5000));
-    messagepump::pumpFor (400);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ! writes.seen.empty(); }, quietMs + 10000));
+    messagepump::pumpFor (quietMs);
     ASSERT_EQ (writes.seen.size(), 1u);
     EXPECT_DOUBLE_EQ (writes.seen[0].threshold, -5.0);
     EXPECT_FALSE (settings.hasUnwrittenChanges());
