@@ -87,6 +87,15 @@ namespace
         std::map<juce::String, double> thresholds;
     };
 
+    // The records' paths, space-separated.
+    juce::String pathsOf (const std::vector<SharedMeasurement>& records)
+    {
+        juce::StringArray names;
+        for (auto& r : records)
+            names.add (r->path);
+        return names.joinIntoString (" ");
+    }
+
     struct Watcher : MeasuringQueue::Listener
     {
         void rowsAdded() override
@@ -97,23 +106,14 @@ namespace
         void rowsRemoved (const std::vector<SharedMeasurement>& leaving) override
         {
             onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
-            juce::StringArray names;
-            for (auto& r : leaving)
-                names.add (r->path);
-            removed.add (names.joinIntoString (" "));
+            removed.add (pathsOf (leaving));
         }
         int added = 0;
         juce::StringArray removed;
         bool onMessageThread = true;
     };
 
-    juce::String rowsOf (const MeasuringQueue& queue)
-    {
-        juce::StringArray names;
-        for (auto& r : queue.collect ({}))
-            names.add (r->path);
-        return names.joinIntoString (" ");
-    }
+    juce::String rowsOf (const MeasuringQueue& queue) { return pathsOf (queue.collect ({})); }
 
     juce::StringArray files (const char* names) { return juce::StringArray::fromTokens (names, " ", {}); }
 }
@@ -235,6 +235,44 @@ TEST (MeasuringQueue, ClearCallsOffEverythingAndTheWorkersGoOn)
     queue.removeListener (&watcher);
 }
 
+// CLEAR ALL only asks: it returns while a worker is still inside a file that does not listen, and the
+// record that worker brings back later is dropped.
+TEST (MeasuringQueue, ClearReturnsWhileAWorkerIsStillInsideAFile)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, released = false;
+    const auto isInside = [&] { const std::lock_guard<std::mutex> hold (lock); return inside; };
+    MeasuringQueue queue (1, [&] (const juce::String& path, juce::AudioFormatManager&, double,
+                                  const std::function<bool (double)>&)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        inside = true;
+        changed.notify_all();
+        // Deaf to the cancel; a clear that waited for it would come back only after this cap.
+        changed.wait_for (hold, std::chrono::seconds (30), [&] { return released; });
+        inside = false;
+        FileMeasurement record;
+        record.path = record.fileName = path;
+        record.measured = true;
+        return record;
+    });
+
+    queue.enqueue (files ("a"));
+    ASSERT_TRUE (pumpUntil (isInside, deadlineMs));
+    queue.clear();
+    EXPECT_TRUE (isInside()) << "the clear waited for the worker";
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE (pumpUntil ([&] { return ! isInside(); }, deadlineMs));
+    messagepump::pumpFor (50);
+    EXPECT_EQ (queue.size(), 0);
+    EXPECT_EQ (queue.getFinishedCount(), 0);
+}
+
 // Each file is measured against the threshold in force when its measurement starts.
 TEST (MeasuringQueue, EachFileTakesTheThresholdInForceWhenItStarts)
 {
@@ -261,16 +299,9 @@ TEST (MeasuringQueue, CollectAndGet)
         held.finish (f);
     ASSERT_TRUE (pumpUntil ([&] { return queue.size() == 5; }, deadlineMs));
 
-    const auto names = [] (const std::vector<SharedMeasurement>& records)
-    {
-        juce::StringArray n;
-        for (auto& r : records)
-            n.add (r->path);
-        return n.joinIntoString (" ");
-    };
-    EXPECT_EQ (names (queue.collect ({ 3, 1, 1, 9, -2 })), "b d");
-    EXPECT_EQ (names (queue.collect ({})), "a b c d e");
-    EXPECT_EQ (names (queue.collect ({ 7 })), "");
+    EXPECT_EQ (pathsOf (queue.collect ({ 3, 1, 1, 9, -2 })), "b d");
+    EXPECT_EQ (pathsOf (queue.collect ({})), "a b c d e");
+    EXPECT_EQ (pathsOf (queue.collect ({ 7 })), "");
     EXPECT_EQ (queue.get (4)->path, "e");
     EXPECT_EQ (queue.get (5), nullptr);
     EXPECT_EQ (queue.get (-1), nullptr);

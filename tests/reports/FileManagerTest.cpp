@@ -20,16 +20,20 @@ namespace
     };
 
     // A scratch folder with programs in its "bin" that write each argument they were given on a
-    // line of its own into "<name>.txt" and end with the given status.
+    // line of its own into "<name>.txt" and end with the given status; given `waitFor`, they first
+    // wait until that file is there (at most 30 s).
     struct FakePrograms
     {
-        void add (const juce::String& name, int status)
+        void add (const juce::String& name, int status, const juce::File& waitFor = {})
         {
             bin.createDirectory();
             const auto program = bin.getChildFile (name);
             const auto log = logOf (name);
             const auto part = log.getFullPathName() + ".part";
-            program.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + part
+            const auto wait = waitFor == juce::File() ? juce::String()
+                            : "i=0; while [ ! -e \"" + waitFor.getFullPathName()
+                                  + "\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n";
+            program.replaceWithText ("#!/bin/sh\n" + wait + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + part
                                      + "\"\nmv \"" + part + "\" \"" + log.getFullPathName() + "\"\nexit "
                                      + juce::String (status) + "\n", false, false, "\n");
             program.setExecutePermission (true);
@@ -128,6 +132,23 @@ TEST (FileManager, TheDetachedCallsRunInTurnWithTheirArgumentsUntouched)
         EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned2").exists());
         EXPECT_FALSE (fake.scratch.getFile ("pwned").exists());
     }
+}
+
+// Showing the file waits for nothing: the file manager's call is still running when it returns.
+TEST (FileManager, NothingIsWaitedFor)
+{
+    FakePrograms fake;
+    const auto go = fake.scratch.getFile ("go");
+    fake.add ("gdbus", 0, go);
+    const auto file = fake.scratch.getFile ("report.png");
+    ASSERT_TRUE (file.replaceWithText ("picture"));
+    {
+        ScopedPath path (fake.bin.getFullPathName() + ":/usr/bin:/bin");
+        EXPECT_EQ (filemanager::revealToUser (file), filemanager::Asked::showItem);
+    }
+    EXPECT_FALSE (fake.logOf ("gdbus").exists());   // still waiting for "go"
+    ASSERT_TRUE (go.create());
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return fake.logOf ("gdbus").existsAsFile(); }, 10000));
 }
 
 TEST (FileManager, AFolderThatIsNotThereIsNotOpened)
