@@ -65,3 +65,23 @@ TEST (MeterRules, LargestLevelOfAHistory)
     EXPECT_EQ (largestLevel (juce::Array<float> { -12.5f, -3.0f, -200.0f, -7.0f }), -3.0);
     EXPECT_EQ (largestLevel (juce::Array<float> { 0.5f }), 0.5);
 }
+
+TEST (MeterRules, BlocksAreATenthOfASecondAndOnlyWholeOnesCount)
+{
+    // round(rate x 0.1) samples, halves away from zero, at least one.
+    const std::pair<double, juce::int64> lengths[] {
+        { 48000.0, 4800 }, { 44100.0, 4410 }, { 11025.0, 1103 }, { 15.0, 2 }, { 5.0, 1 }, { 4.0, 1 }, { 1.0, 1 },
+    };
+    for (auto [rate, samples] : lengths)
+        EXPECT_EQ (blockLength (rate), samples) << rate;
+
+    // A shorter last block is not a whole one.
+    struct Case { juce::int64 length; double rate; juce::int64 whole; };
+    const Case cases[] {
+        { 48000, 48000.0, 10 }, { 48001, 48000.0, 10 }, { 47999, 48000.0, 9 }, { 26400, 48000.0, 5 },
+        { 4800, 48000.0, 1 }, { 4799, 48000.0, 0 }, { 1, 48000.0, 0 }, { 0, 48000.0, 0 },
+        { 11030, 11025.0, 10 }, { 11029, 11025.0, 9 }, { 4800, 0.0, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (wholeBlocks (c.length, c.rate), c.whole) << c.length << " samples at " << c.rate << " Hz";
+}
