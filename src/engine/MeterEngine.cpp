@@ -1042,5 +1042,5 @@ void MeterEngine::computeGatedReadings (MeterReadings& readings) const
     readings.rangeLu = (float) range.rangeLu;
     readings.rangeLowLufs = (float) range.lowLufs;
     readings.rangeHighLufs = (float) range.highLufs;
-    readings.rangeIsValid = shortTermValues >= 600;
+    readings.rangeIsValid = shortTermValues >= rangeValuesNeeded;
 }

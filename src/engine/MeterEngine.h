@@ -16,6 +16,7 @@ public:
     static constexpr int histogramBins = 9001;     // 0.01 LU bins from -70 LUFS; the last one holds +20 and above
     static constexpr int powerRingSize = 30;       // sub-blocks in the 3 s short-term window
     static constexpr int momentarySubBlocks = 4;   // sub-blocks in the 400 ms momentary window
+    static constexpr uint64_t rangeValuesNeeded = 600;   // short-term values past the -70 gate for a valid range
     static constexpr double absoluteGateLufs = -70.0;   // a block passes when it is louder than this
     static constexpr double missingLevel = -200.0;
     static constexpr double loudnessOffset = -0.691;    // LUFS of a mean square power of 1 is this

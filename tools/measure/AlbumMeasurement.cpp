@@ -91,7 +91,7 @@ void AlbumMeasurement::feed (const MeasureResult& file, double power, double len
 void AlbumMeasurement::completeSubBlock (const MeasureResult& file, double endsAt)
 {
     ring[(size_t) ringNext] = pendingEnergy;
-    ringNext = (ringNext + 1) % ringSize;
+    ringNext = (ringNext + 1) % MeterEngine::powerRingSize;
     ++subBlocks;
 
     // A window inside the file has the file's value; one across a join is rebuilt from the powers.
@@ -101,11 +101,11 @@ void AlbumMeasurement::completeSubBlock (const MeasureResult& file, double endsA
     else if (subBlocks >= MeterEngine::momentarySubBlocks)
         count (momentaryBins, MeterEngine::powerToLufs (windowPower (MeterEngine::momentarySubBlocks)), false);
 
-    const auto shortTerm = windowInside (file.shortTermHistory, ringSize, endsAt);
+    const auto shortTerm = windowInside (file.shortTermHistory, MeterEngine::powerRingSize, endsAt);
     if (! std::isnan (shortTerm))
         count (shortTermBins, shortTerm, true);
-    else if (subBlocks >= ringSize)
-        count (shortTermBins, MeterEngine::powerToLufs (windowPower (ringSize)), true);
+    else if (subBlocks >= MeterEngine::powerRingSize)
+        count (shortTermBins, MeterEngine::powerToLufs (windowPower (MeterEngine::powerRingSize)), true);
 }
 
 double AlbumMeasurement::windowInside (const juce::Array<float>& history, int span, double endsAt) noexcept
@@ -126,7 +126,7 @@ double AlbumMeasurement::windowPower (int n) const noexcept
 {
     double sum = 0.0;
     for (int k = 1; k <= n; ++k)
-        sum += ring[(size_t) ((ringNext - k + ringSize) % ringSize)];
+        sum += ring[(size_t) ((ringNext - k + MeterEngine::powerRingSize) % MeterEngine::powerRingSize)];
     return sum / n;
 }
 
@@ -162,6 +162,6 @@ MeasureResult AlbumMeasurement::result() const
     r.loudnessRangeLu = (float) range.rangeLu;
     r.rangeLowLufs = (float) range.lowLufs;
     r.rangeHighLufs = (float) range.highLufs;
-    r.hasLoudnessRange = shortTermValues >= 600;
+    r.hasLoudnessRange = shortTermValues >= MeterEngine::rangeValuesNeeded;
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MeterEngine.h"
 #include "measure/MeasureResult.h"
 
 #include <array>
@@ -39,7 +40,6 @@ private:
     double windowPower (int subBlocks) const noexcept;
     void count (std::vector<uint32_t>& bins, double lufs, bool shortTerm);
 
-    static constexpr int ringSize = 30;
     int fileBlocks = 0;                 // whole sub-blocks of the file being added
     juce::int64 negativeCorrelationBlocks = 0;
 
@@ -47,7 +47,7 @@ private:
     double commonRate = -1.0;           // -1 before the first file, 0 once the rates differ
     std::vector<uint32_t> momentaryBins, shortTermBins;
     uint64_t shortTermValues = 0;
-    std::array<double, ringSize> ring {};   // the last sub-block powers of the joined programme
+    std::array<double, MeterEngine::powerRingSize> ring {};   // the last sub-block powers of the joined programme
     int ringNext = 0;
     int64_t subBlocks = 0;
     double pendingEnergy = 0.0, pendingFill = 0.0;   // the programme's sub-block being filled
