@@ -63,6 +63,20 @@ namespace
         return 10.0 * std::log10 (sum / n);
     }
 
+    // A short-term histogram and the bins its 10th and 95th percentiles must come from.
+    struct RangeCase { const char* what; Bins bins; int lowBin, highBin; };
+
+    void expectRange (const RangeCase& c)
+    {
+        uint64_t count = 0;
+        for (auto [bin, n] : c.bins)
+            count += n;
+        const auto range = MeterEngine::rangeFromHistogram (histogramOf (c.bins).data(), count);
+        EXPECT_NEAR (range.lowLufs, MeterEngine::binCentre (c.lowBin), 1e-9) << c.what;
+        EXPECT_NEAR (range.highLufs, MeterEngine::binCentre (c.highBin), 1e-9) << c.what;
+        EXPECT_NEAR (range.rangeLu, (c.highBin - c.lowBin) * 0.01, 1e-9) << c.what;
+    }
+
     // 10 log10 of a sine's mean square: a sine of peak 1 is 3.0103 dB below a square wave of 1.
     double sineDb (double amplitude) { return 20.0 * std::log10 (amplitude) + 10.0 * std::log10 (0.5); }
 }
@@ -232,23 +246,14 @@ TEST (RelativeGate, IntegratedLeavesOutTheBinHoldingTheGateAndEverythingBelow)
 
 TEST (RelativeGate, RangeKeepsTheBinHoldingTheGate)
 {
-    struct Case { const char* what; Bins bins; int lowBin, highBin; };
-    const Case cases[] = {
+    const RangeCase cases[] = {
         // Left out, the quiet values leave only the loud ones: no range.
         { "the gate 0.00003 LU above the quiet bin leaves it out", { { 5000, 30 }, { 2865, 11 } }, 5000, 5000 },
         // Kept, they are more than a tenth of the values: the 10th percentile is theirs.
         { "the gate 0.00004 LU under the top of the quiet bin keeps it", { { 5000, 57 }, { 2943, 8 } }, 2943, 5000 },
     };
     for (const auto& c : cases)
-    {
-        uint64_t count = 0;
-        for (auto [bin, n] : c.bins)
-            count += n;
-        const auto range = MeterEngine::rangeFromHistogram (histogramOf (c.bins).data(), count);
-        EXPECT_NEAR (range.lowLufs, MeterEngine::binCentre (c.lowBin), 1e-9) << c.what;
-        EXPECT_NEAR (range.highLufs, MeterEngine::binCentre (c.highBin), 1e-9) << c.what;
-        EXPECT_NEAR (range.rangeLu, (c.highBin - c.lowBin) * 0.01, 1e-9) << c.what;
-    }
+        expectRange (c);
 }
 
 //==============================================================================
@@ -256,29 +261,20 @@ TEST (RelativeGate, RangeKeepsTheBinHoldingTheGate)
 
 TEST (RangePercentiles, TenthAndNinetyFifthOfValuesOneBinApart)
 {
-    struct Case { const char* what; Bins bins; int lowBin, highBin; };
     Bins thousandAndOne { { 1000, 300 } };   // 300 values far under the gate, not ranked
     for (int b = 4000; b <= 5000; ++b)
         thousandAndOne.push_back ({ b, 1 });
     Bins hundred;
     for (int b = 4000; b < 4100; ++b)
         hundred.push_back ({ b, 1 });
-    const Case cases[] = {
+    const RangeCase cases[] = {
         // Ranks 100 and 950 of 1001: a tenth of a percent moves either by one bin.
         { "1001 values", thousandAndOne, 4100, 4950 },
         // Ranks 9.9 and 94.05 of 100, rounded to 10 and 94.
         { "100 values", hundred, 4010, 4094 },
     };
     for (const auto& c : cases)
-    {
-        uint64_t count = 0;
-        for (auto [bin, n] : c.bins)
-            count += n;
-        const auto range = MeterEngine::rangeFromHistogram (histogramOf (c.bins).data(), count);
-        EXPECT_NEAR (range.lowLufs, MeterEngine::binCentre (c.lowBin), 1e-9) << c.what;
-        EXPECT_NEAR (range.highLufs, MeterEngine::binCentre (c.highBin), 1e-9) << c.what;
-        EXPECT_NEAR (range.rangeLu, (c.highBin - c.lowBin) * 0.01, 1e-9) << c.what;
-    }
+        expectRange (c);
 }
 
 //==============================================================================
@@ -286,7 +282,9 @@ TEST (RangePercentiles, TenthAndNinetyFifthOfValuesOneBinApart)
 
 TEST (Interpolator, EachPhaseFedItsOwnTapsReadsTheirSumOfSquares)
 {
-    // The four phases of the interpolating filter as tabled, the first tap multiplying the newest sample.
+    // The four phases of the interpolating filter as the Recommendation tables them, the first tap
+    // multiplying the newest sample: written out here again, not taken from the engine, so that a slip
+    // in either copy shows.
     const double taps[4][12] = {
         { 0.0017089843750, 0.0109863281250, -0.0196533203125, 0.0332031250000, -0.0594482421875, 0.1373291015625,
           0.9721679687500, -0.1022949218750, 0.0476074218750, -0.0266113281250, 0.0148925781250, -0.0083007812500 },
