@@ -43,11 +43,13 @@ namespace
 
     // Row k of `fine` interpolates at k / 64 past a sample: y(i + k/64) = sum_j fine[k][j] x[i - 47 + j].
     // Each row is scaled to unity gain at 0 Hz, so a constant reads exactly. The three rows of `screen`
-    // interpolate at a quarter, a half and three quarters past a sample from 16 samples.
+    // interpolate at a quarter, a half and three quarters past a sample from 16 samples; `folded` is
+    // the same three, folded about the middle of their taps.
     struct Tables
     {
         std::vector<double> fine;
         float screen[3][screenTaps];
+        float folded[3][screenHalf];
 
         Tables() : fine ((size_t) (PreciseTruePeak::phases * taps))
         {
@@ -57,12 +59,23 @@ namespace
 
             // Short, so it is cheap to run over whole stretches; beta 3 keeps it within 0.2 dB to 0.42
             // of the rate, where the 1 dB search margin still covers the points it reads low.
+            double rows[3][screenTaps];
             for (int p = 1; p < 4; ++p)
             {
-                double row[screenTaps];
-                fillRow (row, screenTaps, screenHalf, 3.0, p / 4.0);
+                fillRow (rows[p - 1], screenTaps, screenHalf, 3.0, p / 4.0);
                 for (int j = 0; j < screenTaps; ++j)
-                    screen[p - 1][j] = (float) row[j];
+                    screen[p - 1][j] = (float) rows[p - 1][j];
+            }
+
+            // The half-way row is symmetric and the other two mirror each other, so with
+            // u = x[j] + x[15 - j] and v = x[j] - x[15 - j] (j < 8), the point a quarter past is the sum of
+            // folded[0] u and folded[1] v, three quarters past their difference, and half-way is folded[2] u.
+            for (int j = 0; j < screenHalf; ++j)
+            {
+                const auto mirror = screenTaps - 1 - j;
+                folded[0][j] = (float) (0.5 * (rows[0][j] + rows[2][j]));
+                folded[1][j] = (float) (0.5 * (rows[0][j] - rows[2][j]));
+                folded[2][j] = (float) (0.5 * (rows[1][j] + rows[1][mirror]));
             }
         }
 
@@ -150,10 +163,9 @@ namespace
         const auto signMask = _mm256_set1_ps (-0.0f);
         const __m256 a[4] = { _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + at)), _mm256_andnot_ps (signMask, points[0]),
                               _mm256_andnot_ps (signMask, points[1]), _mm256_andnot_ps (signMask, points[2]) };
-        highest = _mm256_max_ps (highest, _mm256_max_ps (_mm256_max_ps (a[0], a[1]), _mm256_max_ps (a[2], a[3])));
-        const auto near = _mm256_or_ps (_mm256_or_ps (_mm256_cmp_ps (a[0], floor, _CMP_GE_OQ), _mm256_cmp_ps (a[1], floor, _CMP_GE_OQ)),
-                                        _mm256_or_ps (_mm256_cmp_ps (a[2], floor, _CMP_GE_OQ), _mm256_cmp_ps (a[3], floor, _CMP_GE_OQ)));
-        if (_mm256_movemask_ps (near) == 0)
+        const auto most = _mm256_max_ps (_mm256_max_ps (a[0], a[1]), _mm256_max_ps (a[2], a[3]));
+        highest = _mm256_max_ps (highest, most);
+        if (_mm256_movemask_ps (_mm256_cmp_ps (most, floor, _CMP_GE_OQ)) == 0)
             return a[3];
 
         const auto previousLane = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
@@ -179,31 +191,44 @@ namespace
         return a[3];
     }
 
-    // Sixteen samples at a time, so that each coefficient, once loaded, serves two vectors; the points
-    // stay in registers, and only groups of eight with a point at or above `least` are looked at
+    // Sixteen samples at a time, so that each coefficient, once loaded, serves two vectors; the rows
+    // folded, so that each point costs half the multiplications; the points stay in registers, and only groups of eight with a point at or above `least` are looked at
     // further. The rest portably.
     TONNIKA_TARGET_AVX2 float scanAvx2 (const float* x, int n, float least, int64_t firstQuarter,
                                         std::vector<PreciseTruePeak::QuarterPoint>& found)
     {
-        const auto& s = tables().screen;
+        const auto& f = tables().folded;
         const auto floor = _mm256_set1_ps (least);
         auto highest = _mm256_setzero_ps();
         auto last = _mm256_set1_ps (screenPoint (x - 1, 3));
         int i = 0;
         for (; i + 16 <= n; i += 16)
         {
-            __m256 first[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-            __m256 second[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-            for (int j = 0; j < screenTaps; ++j)
+            __m256 first[3], second[3];
+            for (int p = 0; p < 3; ++p)
+                first[p] = second[p] = _mm256_setzero_ps();
+            for (int j = 0; j < screenHalf; ++j)
             {
-                const auto v = _mm256_loadu_ps (x + i - screenHalf + 1 + j);
-                const auto w = _mm256_loadu_ps (x + i + 8 - screenHalf + 1 + j);
-                for (int p = 0; p < 3; ++p)
-                {
-                    const auto c = _mm256_set1_ps (s[p][j]);
-                    first[p] = _mm256_fmadd_ps (c, v, first[p]);
-                    second[p] = _mm256_fmadd_ps (c, w, second[p]);
-                }
+                const auto* near = x + i - screenHalf + 1 + j;
+                const auto* far = x + i + screenHalf - j;
+                const auto a = _mm256_loadu_ps (near), b = _mm256_loadu_ps (far);
+                const auto c = _mm256_loadu_ps (near + 8), d = _mm256_loadu_ps (far + 8);
+                const __m256 u[2] = { _mm256_add_ps (a, b), _mm256_add_ps (c, d) };
+                const __m256 v[2] = { _mm256_sub_ps (a, b), _mm256_sub_ps (c, d) };
+                const auto even = _mm256_set1_ps (f[0][j]), odd = _mm256_set1_ps (f[1][j]), half = _mm256_set1_ps (f[2][j]);
+                first[0] = _mm256_fmadd_ps (even, u[0], first[0]);
+                second[0] = _mm256_fmadd_ps (even, u[1], second[0]);
+                first[1] = _mm256_fmadd_ps (odd, v[0], first[1]);
+                second[1] = _mm256_fmadd_ps (odd, v[1], second[1]);
+                first[2] = _mm256_fmadd_ps (half, u[0], first[2]);
+                second[2] = _mm256_fmadd_ps (half, u[1], second[2]);
+            }
+            for (auto* group : { first, second })
+            {
+                const auto even = group[0], odd = group[1];
+                group[0] = _mm256_add_ps (even, odd);
+                group[1] = group[2];
+                group[2] = _mm256_sub_ps (even, odd);
             }
             last = scanEight (x, i, first, last, floor, highest, firstQuarter, found);
             last = scanEight (x, i + 8, second, last, floor, highest, firstQuarter, found);
