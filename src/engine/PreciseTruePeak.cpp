@@ -373,6 +373,29 @@ void PreciseTruePeak::findCandidates (int64_t start, int length, double bound)
                       candidates.end());
 }
 
+double PreciseTruePeak::highestEverywhere (const float* samples, int numSamples)
+{
+    std::vector<float> x ((size_t) std::max (0, numSamples) + 2 * reach, 0.0f);
+    std::copy (samples, samples + std::max (0, numSamples), x.begin() + reach);
+    const auto at = [&x] (int64_t position) {
+        return std::abs (dot (x.data() + position / phases - halfLength + 1, tables().fine.data() + (position % phases) * taps));
+    };
+
+    double highest = 0.0;
+    int64_t where = 0;
+    for (int64_t position = (int64_t) reach * phases; position < (int64_t) (reach + numSamples) * phases; ++position)
+        if (const auto value = at (position); value > highest)
+        {
+            highest = value;
+            where = position;
+        }
+    if (highest == 0.0)
+        return 0.0;
+    const auto before = at (where - 1), after = at (where + 1);
+    const auto curve = before - 2.0 * highest + after;
+    return curve < 0.0 ? highest - 0.125 * (after - before) * (after - before) / curve : highest;
+}
+
 double PreciseTruePeak::valueAt (int64_t position) const noexcept
 {
     const auto sample = position / phases;   // the sample the point follows, and how far past it

@@ -45,6 +45,11 @@ public:
     // The highest absolute band-limited value found (linear); 0 for silence.
     double highest() const noexcept { return top; }
 
+    // What the search would find if it looked everywhere: the highest of every point of the fine grid
+    // from the first sample to past the last, silence either side, refined with a parabola. Slow; for
+    // the tests, which hold the search to it.
+    static double highestEverywhere (const float* samples, int numSamples);
+
     // How much searching it took, for the benchmarks and the tests.
     struct Work
     {
