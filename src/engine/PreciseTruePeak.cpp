@@ -50,6 +50,7 @@ namespace
         std::vector<double> fine;
         float screen[3][screenTaps];
         float folded[3][screenHalf];
+        double outerTaps = 0.0;   // the largest sum of the magnitudes of a screen row's outer half
 
         Tables() : fine ((size_t) (PreciseTruePeak::phases * taps))
         {
@@ -76,6 +77,14 @@ namespace
                 folded[0][j] = (float) (0.5 * (rows[0][j] + rows[2][j]));
                 folded[1][j] = (float) (0.5 * (rows[0][j] - rows[2][j]));
                 folded[2][j] = (float) (0.5 * (rows[1][j] + rows[1][mirror]));
+            }
+            for (const auto& row : screen)
+            {
+                double outer = 0.0;
+                for (int j = 0; j < screenTaps; ++j)
+                    if (j < screenHalf / 2 || j >= screenTaps - screenHalf / 2)
+                        outer += std::abs ((double) row[j]);
+                outerTaps = std::max (outerTaps, outer);
             }
         }
 
@@ -191,13 +200,57 @@ namespace
         return a[3];
     }
 
+    // Adds pairs `from` to `to` of the folded rows (outermost first) for the sixteen samples from x + i.
+    TONNIKA_TARGET_AVX2 inline __attribute__ ((always_inline))
+    void addFolded (const float (&f)[3][screenHalf], const float* x, int i, int from, int to, __m256 (&first)[3], __m256 (&second)[3])
+    {
+        for (int j = from; j < to; ++j)
+        {
+            const auto* near = x + i - screenHalf + 1 + j;
+            const auto* far = x + i + screenHalf - j;
+            const auto a = _mm256_loadu_ps (near), b = _mm256_loadu_ps (far);
+            const auto c = _mm256_loadu_ps (near + 8), d = _mm256_loadu_ps (far + 8);
+            const __m256 u[2] = { _mm256_add_ps (a, b), _mm256_add_ps (c, d) };
+            const __m256 v[2] = { _mm256_sub_ps (a, b), _mm256_sub_ps (c, d) };
+            const auto even = _mm256_set1_ps (f[0][j]), odd = _mm256_set1_ps (f[1][j]), half = _mm256_set1_ps (f[2][j]);
+            first[0] = _mm256_fmadd_ps (even, u[0], first[0]);
+            second[0] = _mm256_fmadd_ps (even, u[1], second[0]);
+            first[1] = _mm256_fmadd_ps (odd, v[0], first[1]);
+            second[1] = _mm256_fmadd_ps (odd, v[1], second[1]);
+            first[2] = _mm256_fmadd_ps (half, u[0], first[2]);
+            second[2] = _mm256_fmadd_ps (half, u[1], second[2]);
+        }
+    }
+
     // Sixteen samples at a time, so that each coefficient, once loaded, serves two vectors; the rows
-    // folded, so that each point costs half the multiplications; the points stay in registers, and only groups of eight with a point at or above `least` are looked at
-    // further. The rest portably.
+    // folded, so that each point costs half the multiplications; the points stay in registers, and
+    // only groups of eight with a point at or above `least` are looked at further. The rest portably.
+    //
+    // The middle half of the taps gives every point to within `outerTaps` times the largest sample
+    // around, all that the outer half can add: sixteen samples none of whose points can come to
+    // `least` by that are passed over (on a loud master, most of the time between its peaks). Their
+    // points, the last of which the next sixteen need as the one before their first, are then all
+    // below `least`, and so below any point that could be a peak after them; and the highest point
+    // is the same whenever it is at or above `least`.
     TONNIKA_TARGET_AVX2 float scanAvx2 (const float* x, int n, float least, int64_t firstQuarter,
                                         std::vector<PreciseTruePeak::QuarterPoint>& found)
     {
-        const auto& f = tables().folded;
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        // Four maxima side by side, so that they do not wait on one another.
+        __m256 around[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+        int k = -screenHalf;
+        for (; k + 32 <= n + screenHalf; k += 32)
+            for (int m = 0; m < 4; ++m)
+                around[m] = _mm256_max_ps (around[m], _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + k + 8 * m)));
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, _mm256_max_ps (_mm256_max_ps (around[0], around[1]), _mm256_max_ps (around[2], around[3])));
+        auto largest = *std::max_element (lanes, lanes + 8);
+        for (; k < n + screenHalf; ++k)
+            largest = std::max (largest, std::abs (x[k]));
+        // The margin also covers the roundings, which differ between the two ways of summing.
+        const auto passOver = _mm256_set1_ps ((float) (least - (tables().outerTaps + 1.0e-4) * largest));
+        const auto& folded = tables().folded;
+
         const auto floor = _mm256_set1_ps (least);
         auto highest = _mm256_setzero_ps();
         auto last = _mm256_set1_ps (screenPoint (x - 1, 3));
@@ -207,22 +260,22 @@ namespace
             __m256 first[3], second[3];
             for (int p = 0; p < 3; ++p)
                 first[p] = second[p] = _mm256_setzero_ps();
-            for (int j = 0; j < screenHalf; ++j)
+            addFolded (folded, x, i, screenHalf / 2, screenHalf, first, second);
+
+            // |even + odd| and |even - odd| are at most |even| + |odd|.
+            const auto most = [signMask] (const __m256 (&g)[3], __m256 samples) TONNIKA_TARGET_AVX2
             {
-                const auto* near = x + i - screenHalf + 1 + j;
-                const auto* far = x + i + screenHalf - j;
-                const auto a = _mm256_loadu_ps (near), b = _mm256_loadu_ps (far);
-                const auto c = _mm256_loadu_ps (near + 8), d = _mm256_loadu_ps (far + 8);
-                const __m256 u[2] = { _mm256_add_ps (a, b), _mm256_add_ps (c, d) };
-                const __m256 v[2] = { _mm256_sub_ps (a, b), _mm256_sub_ps (c, d) };
-                const auto even = _mm256_set1_ps (f[0][j]), odd = _mm256_set1_ps (f[1][j]), half = _mm256_set1_ps (f[2][j]);
-                first[0] = _mm256_fmadd_ps (even, u[0], first[0]);
-                second[0] = _mm256_fmadd_ps (even, u[1], second[0]);
-                first[1] = _mm256_fmadd_ps (odd, v[0], first[1]);
-                second[1] = _mm256_fmadd_ps (odd, v[1], second[1]);
-                first[2] = _mm256_fmadd_ps (half, u[0], first[2]);
-                second[2] = _mm256_fmadd_ps (half, u[1], second[2]);
+                return _mm256_max_ps (_mm256_max_ps (_mm256_andnot_ps (signMask, samples), _mm256_andnot_ps (signMask, g[2])),
+                                      _mm256_add_ps (_mm256_andnot_ps (signMask, g[0]), _mm256_andnot_ps (signMask, g[1])));
+            };
+            const auto middle = _mm256_max_ps (most (first, _mm256_loadu_ps (x + i)), most (second, _mm256_loadu_ps (x + i + 8)));
+            if (_mm256_movemask_ps (_mm256_cmp_ps (middle, passOver, _CMP_GE_OQ)) == 0)
+            {
+                last = _mm256_setzero_ps();
+                continue;
             }
+
+            addFolded (folded, x, i, 0, screenHalf / 2, first, second);
             for (auto* group : { first, second })
             {
                 const auto even = group[0], odd = group[1];
@@ -233,7 +286,6 @@ namespace
             last = scanEight (x, i, first, last, floor, highest, firstQuarter, found);
             last = scanEight (x, i + 8, second, last, floor, highest, firstQuarter, found);
         }
-        alignas (32) float lanes[8];
         _mm256_store_ps (lanes, highest);
         return std::max (*std::max_element (lanes, lanes + 8), scanPortable (x, i, n, least, firstQuarter, found));
     }
