@@ -309,6 +309,8 @@ namespace
         return dotPortable (x, row);
     }
 
+    // The peaks of samples 0 to n of x on the quarter grid at or above `least`, as scanPortable finds them.
+    // Returns the highest point when that is at or above `least`, else some value below it.
     float scan (const float* x, int n, float least, int64_t firstQuarter, std::vector<PreciseTruePeak::QuarterPoint>& found)
     {
 #if TONNIKA_PRECISE_AVX2
