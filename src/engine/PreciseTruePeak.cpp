@@ -236,12 +236,13 @@ namespace
                                         std::vector<PreciseTruePeak::QuarterPoint>& found)
     {
         const auto signMask = _mm256_set1_ps (-0.0f);
-        // Four maxima side by side, so that they do not wait on one another.
+        // Four maxima side by side, so that they do not wait on one another. A NaN sample is left out
+        // (the maximum's second operand is kept), as it is from every point it touches.
         __m256 around[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
         int k = -screenHalf;
         for (; k + 32 <= n + screenHalf; k += 32)
             for (int m = 0; m < 4; ++m)
-                around[m] = _mm256_max_ps (around[m], _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + k + 8 * m)));
+                around[m] = _mm256_max_ps (_mm256_andnot_ps (signMask, _mm256_loadu_ps (x + k + 8 * m)), around[m]);
         alignas (32) float lanes[8];
         _mm256_store_ps (lanes, _mm256_max_ps (_mm256_max_ps (around[0], around[1]), _mm256_max_ps (around[2], around[3])));
         auto largest = *std::max_element (lanes, lanes + 8);

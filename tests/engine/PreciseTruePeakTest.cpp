@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -277,13 +278,15 @@ TEST (PreciseTruePeak, FindsTheHighestPointOnLoudMastersWhereEveryStretchComesNe
 {
     // Loud masters: tones and a little noise squeezed into a soft clipper just under full scale, so that
     // peaks within a dB of the highest come every few samples and nearly every stretch is searched;
-    // and the same with the noise louder and dull, and band-limited as an encoder leaves it. The search
-    // must find what looking at every point of the fine grid finds.
-    struct Case { const char* what; double rate, noise, drive; bool bandLimited; };
+    // and the same with the noise louder and dull, and band-limited as an encoder leaves it; and one
+    // with a broken (NaN) sample a few hundred samples from its highest peak. The search must find what
+    // looking at every point of the fine grid finds.
+    struct Case { const char* what; double rate, noise, drive; bool bandLimited, broken; };
     const Case cases[] = {
-        { "soft-clipped tones", 48000.0, 0.05, 5.0, false },
-        { "soft-clipped tones and noise", 44100.0, 0.4, 4.0, false },
-        { "soft-clipped, band-limited", 44100.0, 0.4, 5.0, true },
+        { "soft-clipped tones", 48000.0, 0.05, 5.0, false, false },
+        { "soft-clipped tones and noise", 44100.0, 0.4, 4.0, false, false },
+        { "soft-clipped, band-limited", 44100.0, 0.4, 5.0, true, false },
+        { "soft-clipped, a NaN near the top", 44100.0, 0.4, 5.0, true, true },
     };
     for (const auto& c : cases)
     {
@@ -300,6 +303,13 @@ TEST (PreciseTruePeak, FindsTheHighestPointOnLoudMastersWhereEveryStretchComesNe
         }
         if (c.bandLimited)
             x = lowPassed (x, 0.45);
+        if (c.broken)
+        {
+            const auto top = (size_t) std::distance (x.begin(), std::max_element (x.begin(), x.end(), [] (float a, float b) {
+                return std::abs (a) < std::abs (b);
+            }));
+            x[top < x.size() / 2 ? top + 300 : top - 300] = std::numeric_limits<float>::quiet_NaN();
+        }
 
         const auto everywhere = db (PreciseTruePeak::highestEverywhere (x.data(), (int) x.size()));
         for (int piece : { 4800, 1000, 37 })
