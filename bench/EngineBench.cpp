@@ -10,9 +10,10 @@
 // master is: nearly every block comes within a dB of the highest true peak.
 //
 // Each is timed N times (--repeat, default 1) and its fastest run in processor time is reported:
-// on a shared machine the slower runs measure the neighbours.
+// on a shared machine the slower runs measure the neighbours. --ours-only leaves out libebur128 and
+// ffmpeg, so that the whole process can be timed from outside against another build of ours.
 //
-//   engine_bench [--minutes M] [--repeat N] [--keep] [--loud] [--true-peak precise] [FILE]
+//   engine_bench [--minutes M] [--repeat N] [--keep] [--loud] [--true-peak precise] [--ours-only] [FILE]
 
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
@@ -131,7 +132,7 @@ int main (int argc, char** argv)
 {
     double minutes = 10.0;
     int repeat = 1;
-    bool keep = false, loud = false;
+    bool keep = false, loud = false, oursOnly = false;
     MeasureFileOptions options;
     juce::File file;
     for (int i = 1; i < argc; ++i)
@@ -145,6 +146,8 @@ int main (int argc, char** argv)
             keep = true;
         else if (arg == "--loud")
             loud = true;
+        else if (arg == "--ours-only")
+            oursOnly = true;
         else if (arg == "--true-peak" && i + 1 < argc)
             options.precisePeak = juce::String (argv[++i]) == "precise";
         else
@@ -231,6 +234,15 @@ int main (int argc, char** argv)
             std::printf ("precise search: %.1f%% of the samples searched, %lld points near the top, %lld followed\n",
                          100.0 * (double) w.searchedSamples / (double) std::max<int64_t> (1, w.samples),
                          (long long) w.candidates, (long long) w.refined);
+
+    if (oursOnly)
+    {
+        report ("ours: measureFile (reading + everything)", ours, audioSeconds);
+        report ("ours: engines only, decoded samples", oursDecoded, audioSeconds);
+        if (generated && ! keep)
+            file.deleteFile();
+        return 0;
+    }
 
     // libebur128 on the same samples, interleaved as it takes them (the interleaving is not timed).
     std::vector<float> interleaved ((size_t) frames * 2);

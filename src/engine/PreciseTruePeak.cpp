@@ -43,11 +43,14 @@ namespace
 
     // Row k of `fine` interpolates at k / 64 past a sample: y(i + k/64) = sum_j fine[k][j] x[i - 47 + j].
     // Each row is scaled to unity gain at 0 Hz, so a constant reads exactly. The three rows of `screen`
-    // interpolate at a quarter, a half and three quarters past a sample from 16 samples.
+    // interpolate at a quarter, a half and three quarters past a sample from 16 samples; `folded` is
+    // the same three, folded about the middle of their taps.
     struct Tables
     {
         std::vector<double> fine;
         float screen[3][screenTaps];
+        float folded[3][screenHalf];
+        double outerTaps = 0.0;   // the largest sum of the magnitudes of a screen row's outer half
 
         Tables() : fine ((size_t) (PreciseTruePeak::phases * taps))
         {
@@ -57,12 +60,31 @@ namespace
 
             // Short, so it is cheap to run over whole stretches; beta 3 keeps it within 0.2 dB to 0.42
             // of the rate, where the 1 dB search margin still covers the points it reads low.
+            double rows[3][screenTaps];
             for (int p = 1; p < 4; ++p)
             {
-                double row[screenTaps];
-                fillRow (row, screenTaps, screenHalf, 3.0, p / 4.0);
+                fillRow (rows[p - 1], screenTaps, screenHalf, 3.0, p / 4.0);
                 for (int j = 0; j < screenTaps; ++j)
-                    screen[p - 1][j] = (float) row[j];
+                    screen[p - 1][j] = (float) rows[p - 1][j];
+            }
+
+            // The half-way row is symmetric and the other two mirror each other, so with
+            // u = x[j] + x[15 - j] and v = x[j] - x[15 - j] (j < 8), the point a quarter past is the sum of
+            // folded[0] u and folded[1] v, three quarters past their difference, and half-way is folded[2] u.
+            for (int j = 0; j < screenHalf; ++j)
+            {
+                const auto mirror = screenTaps - 1 - j;
+                folded[0][j] = (float) (0.5 * (rows[0][j] + rows[2][j]));
+                folded[1][j] = (float) (0.5 * (rows[0][j] - rows[2][j]));
+                folded[2][j] = (float) (0.5 * (rows[1][j] + rows[1][mirror]));
+            }
+            for (const auto& row : screen)
+            {
+                double outer = 0.0;
+                for (int j = 0; j < screenTaps; ++j)
+                    if (j < screenHalf / 2 || j >= screenTaps - screenHalf / 2)
+                        outer += std::abs ((double) row[j]);
+                outerTaps = std::max (outerTaps, outer);
             }
         }
 
@@ -93,44 +115,38 @@ namespace
         return a + b;
     }
 
-    // The four points of each of n samples on the quarter grid, as magnitudes: the sample itself
-    // (point 0) and the three screen points after it.
-    void screenPortable (const float* x, int n, float* const* points) noexcept
+    // The magnitude of screen point p (1 to 3) after x[0].
+    float screenPoint (const float* x, int p) noexcept
     {
-        const auto& s = tables().screen;
-        for (int i = 0; i < n; ++i)
+        const auto& s = tables().screen[p - 1];
+        float y = 0.0f;
+        for (int j = 0; j < screenTaps; ++j)
+            y += s[j] * x[j - screenHalf + 1];
+        return std::abs (y);
+    }
+
+    // Goes over samples `from` to `to` (exclusive) of x on the quarter grid (each sample, point 0, and
+    // the three screen points after it, as magnitudes) and returns the highest point. Adds the peaks
+    // at or above `least` to `found`, as 4 * sample + point from `firstQuarter`: above the point
+    // before, not below the point after (a flat top counts once).
+    float scanPortable (const float* x, int from, int to, float least, int64_t firstQuarter,
+                        std::vector<PreciseTruePeak::QuarterPoint>& found)
+    {
+        float highest = 0.0f;
+        auto before = screenPoint (x + from - 1, 3);
+        for (int i = from; i < to; ++i)
         {
-            points[0][i] = std::abs (x[i]);
-            for (int p = 0; p < 3; ++p)
+            const float p[4] = { std::abs (x[i]), screenPoint (x + i, 1), screenPoint (x + i, 2), screenPoint (x + i, 3) };
+            const float after[4] = { p[1], p[2], p[3], std::abs (x[i + 1]) };
+            for (int k = 0; k < 4; ++k)
             {
-                float y = 0.0f;
-                for (int j = 0; j < screenTaps; ++j)
-                    y += s[p][j] * x[i - screenHalf + 1 + j];
-                points[p + 1][i] = std::abs (y);
+                if (p[k] >= least && p[k] > before && p[k] >= after[k])
+                    found.push_back ({ firstQuarter + 4 * i + k, p[k] });
+                highest = std::max (highest, p[k]);
+                before = p[k];
             }
         }
-    }
-
-    float largestPortable (const float* const* points, int from, int to) noexcept
-    {
-        float m = 0.0f;
-        for (int i = from; i < to; ++i)
-            m = std::max ({ m, points[0][i], points[1][i], points[2][i], points[3][i] });
-        return m;
-    }
-
-    // The peaks of the quarter grid among samples `from` to `to` (exclusive) at or above the threshold,
-    // as 4 * sample + point: above the point before, not below the point after (a flat top counts once).
-    void peaksPortable (const float* const* p, int from, int to, float threshold, std::vector<int>& found)
-    {
-        for (int i = from; i < to; ++i)
-        {
-            const float before[4] = { p[3][i - 1], p[0][i], p[1][i], p[2][i] };
-            const float after[4] = { p[1][i], p[2][i], p[3][i], p[0][i + 1] };
-            for (int k = 0; k < 4; ++k)
-                if (p[k][i] >= threshold && p[k][i] > before[k] && p[k][i] >= after[k])
-                    found.push_back (4 * i + k);
-        }
+        return highest;
     }
 
 #if TONNIKA_PRECISE_AVX2
@@ -147,66 +163,132 @@ namespace
         return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
 
-    // Eight samples at a time; the rest portably.
-    TONNIKA_TARGET_AVX2 void screenAvx2 (const float* x, int n, float* const* points) noexcept
+    // Eight samples on the quarter grid, in registers: `points` are their three screen points, `last`
+    // (lane 7) the last point before them. Returns the last of theirs.
+    TONNIKA_TARGET_AVX2 inline __attribute__ ((always_inline))
+    __m256 scanEight (const float* x, int at, const __m256 (&points)[3], __m256 last, __m256 floor, __m256& highest,
+                      int64_t firstQuarter, std::vector<PreciseTruePeak::QuarterPoint>& found)
     {
-        const auto& s = tables().screen;
         const auto signMask = _mm256_set1_ps (-0.0f);
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-        {
-            __m256 y[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-            for (int j = 0; j < screenTaps; ++j)
-            {
-                const auto v = _mm256_loadu_ps (x + i - screenHalf + 1 + j);
-                for (int p = 0; p < 3; ++p)
-                    y[p] = _mm256_fmadd_ps (_mm256_set1_ps (s[p][j]), v, y[p]);
-            }
-            _mm256_storeu_ps (points[0] + i, _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + i)));
-            for (int p = 0; p < 3; ++p)
-                _mm256_storeu_ps (points[p + 1] + i, _mm256_andnot_ps (signMask, y[p]));
-        }
-        float* rest[4] = { points[0] + i, points[1] + i, points[2] + i, points[3] + i };
-        screenPortable (x + i, n - i, rest);
-    }
+        const __m256 a[4] = { _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + at)), _mm256_andnot_ps (signMask, points[0]),
+                              _mm256_andnot_ps (signMask, points[1]), _mm256_andnot_ps (signMask, points[2]) };
+        const auto most = _mm256_max_ps (_mm256_max_ps (a[0], a[1]), _mm256_max_ps (a[2], a[3]));
+        highest = _mm256_max_ps (highest, most);
+        if (_mm256_movemask_ps (_mm256_cmp_ps (most, floor, _CMP_GE_OQ)) == 0)
+            return a[3];
 
-    TONNIKA_TARGET_AVX2 float largestAvx2 (const float* const* points, int from, int to) noexcept
-    {
-        auto m = _mm256_setzero_ps();
-        int i = from;
-        for (; i + 8 <= to; i += 8)
-            for (int k = 0; k < 4; ++k)
-                m = _mm256_max_ps (m, _mm256_loadu_ps (points[k] + i));
-        alignas (32) float lanes[8];
-        _mm256_store_ps (lanes, m);
-        return std::max (*std::max_element (lanes, lanes + 8), largestPortable (points, i, to));
-    }
-
-    // Eight samples at a time: most hold no peak near the top and cost a few comparisons.
-    TONNIKA_TARGET_AVX2 void peaksAvx2 (const float* const* p, int from, int to, float threshold, std::vector<int>& found)
-    {
-        const auto least = _mm256_set1_ps (threshold);
-        int i = from;
-        for (; i + 8 <= to; i += 8)
+        const auto previousLane = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+        const auto previous = _mm256_blend_ps (_mm256_permutevar8x32_ps (a[3], previousLane),
+                                               _mm256_permutevar8x32_ps (last, previousLane), 1);
+        const __m256 before[4] = { previous, a[0], a[1], a[2] };
+        const __m256 after[4] = { a[1], a[2], a[3], _mm256_andnot_ps (signMask, _mm256_loadu_ps (x + at + 1)) };
+        int bits[4];
+        for (int k = 0; k < 4; ++k)
+            bits[k] = _mm256_movemask_ps (_mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (a[k], floor, _CMP_GE_OQ),
+                                                                        _mm256_cmp_ps (a[k], before[k], _CMP_GT_OQ)),
+                                                         _mm256_cmp_ps (a[k], after[k], _CMP_GE_OQ)));
+        if ((bits[0] | bits[1] | bits[2] | bits[3]) != 0)
         {
-            __m256 a[4];
+            alignas (32) float values[4][8];
             for (int k = 0; k < 4; ++k)
-                a[k] = _mm256_loadu_ps (p[k] + i);
-            const __m256 before[4] = { _mm256_loadu_ps (p[3] + i - 1), a[0], a[1], a[2] };
-            const __m256 after[4] = { a[1], a[2], a[3], _mm256_loadu_ps (p[0] + i + 1) };
-            int bits[4];
-            for (int k = 0; k < 4; ++k)
-                bits[k] = _mm256_movemask_ps (_mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (a[k], least, _CMP_GE_OQ),
-                                                                            _mm256_cmp_ps (a[k], before[k], _CMP_GT_OQ)),
-                                                             _mm256_cmp_ps (a[k], after[k], _CMP_GE_OQ)));
-            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0)
-                continue;
+                _mm256_store_ps (values[k], a[k]);
             for (int lane = 0; lane < 8; ++lane)
                 for (int k = 0; k < 4; ++k)
                     if ((bits[k] >> lane) & 1)
-                        found.push_back (4 * (i + lane) + k);
+                        found.push_back ({ firstQuarter + 4 * (at + lane) + k, values[k][lane] });
         }
-        peaksPortable (p, i, to, threshold, found);
+        return a[3];
+    }
+
+    // Adds pairs `from` to `to` of the folded rows (outermost first) for the sixteen samples from x + i.
+    TONNIKA_TARGET_AVX2 inline __attribute__ ((always_inline))
+    void addFolded (const float (&f)[3][screenHalf], const float* x, int i, int from, int to, __m256 (&first)[3], __m256 (&second)[3])
+    {
+        for (int j = from; j < to; ++j)
+        {
+            const auto* near = x + i - screenHalf + 1 + j;
+            const auto* far = x + i + screenHalf - j;
+            const auto a = _mm256_loadu_ps (near), b = _mm256_loadu_ps (far);
+            const auto c = _mm256_loadu_ps (near + 8), d = _mm256_loadu_ps (far + 8);
+            const __m256 u[2] = { _mm256_add_ps (a, b), _mm256_add_ps (c, d) };
+            const __m256 v[2] = { _mm256_sub_ps (a, b), _mm256_sub_ps (c, d) };
+            const auto even = _mm256_set1_ps (f[0][j]), odd = _mm256_set1_ps (f[1][j]), half = _mm256_set1_ps (f[2][j]);
+            first[0] = _mm256_fmadd_ps (even, u[0], first[0]);
+            second[0] = _mm256_fmadd_ps (even, u[1], second[0]);
+            first[1] = _mm256_fmadd_ps (odd, v[0], first[1]);
+            second[1] = _mm256_fmadd_ps (odd, v[1], second[1]);
+            first[2] = _mm256_fmadd_ps (half, u[0], first[2]);
+            second[2] = _mm256_fmadd_ps (half, u[1], second[2]);
+        }
+    }
+
+    // Sixteen samples at a time, so that each coefficient, once loaded, serves two vectors; the rows
+    // folded, so that each point costs half the multiplications; the points stay in registers, and
+    // only groups of eight with a point at or above `least` are looked at further. The rest portably.
+    //
+    // The middle half of the taps gives every point to within `outerTaps` times the largest sample
+    // around, all that the outer half can add: sixteen samples none of whose points can come to
+    // `least` by that are passed over (on a loud master, most of the time between its peaks). Their
+    // points, the last of which the next sixteen need as the one before their first, are then all
+    // below `least`, and so below any point that could be a peak after them; and the highest point
+    // is the same whenever it is at or above `least`.
+    TONNIKA_TARGET_AVX2 float scanAvx2 (const float* x, int n, float least, int64_t firstQuarter,
+                                        std::vector<PreciseTruePeak::QuarterPoint>& found)
+    {
+        const auto signMask = _mm256_set1_ps (-0.0f);
+        // Four maxima side by side, so that they do not wait on one another. A NaN sample is left out
+        // (the maximum's second operand is kept), as it is from every point it touches.
+        __m256 around[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+        int k = -screenHalf;
+        for (; k + 32 <= n + screenHalf; k += 32)
+            for (int m = 0; m < 4; ++m)
+                around[m] = _mm256_max_ps (_mm256_andnot_ps (signMask, _mm256_loadu_ps (x + k + 8 * m)), around[m]);
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, _mm256_max_ps (_mm256_max_ps (around[0], around[1]), _mm256_max_ps (around[2], around[3])));
+        auto largest = *std::max_element (lanes, lanes + 8);
+        for (; k < n + screenHalf; ++k)
+            largest = std::max (largest, std::abs (x[k]));
+        // The margin also covers the roundings, which differ between the two ways of summing.
+        const auto passOver = _mm256_set1_ps ((float) (least - (tables().outerTaps + 1.0e-4) * largest));
+        const auto& folded = tables().folded;
+
+        const auto floor = _mm256_set1_ps (least);
+        auto highest = _mm256_setzero_ps();
+        auto last = _mm256_set1_ps (screenPoint (x - 1, 3));
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            __m256 first[3], second[3];
+            for (int p = 0; p < 3; ++p)
+                first[p] = second[p] = _mm256_setzero_ps();
+            addFolded (folded, x, i, screenHalf / 2, screenHalf, first, second);
+
+            // |even + odd| and |even - odd| are at most |even| + |odd|.
+            const auto most = [signMask] (const __m256 (&g)[3], __m256 samples) TONNIKA_TARGET_AVX2
+            {
+                return _mm256_max_ps (_mm256_max_ps (_mm256_andnot_ps (signMask, samples), _mm256_andnot_ps (signMask, g[2])),
+                                      _mm256_add_ps (_mm256_andnot_ps (signMask, g[0]), _mm256_andnot_ps (signMask, g[1])));
+            };
+            const auto middle = _mm256_max_ps (most (first, _mm256_loadu_ps (x + i)), most (second, _mm256_loadu_ps (x + i + 8)));
+            if (_mm256_movemask_ps (_mm256_cmp_ps (middle, passOver, _CMP_GE_OQ)) == 0)
+            {
+                last = _mm256_setzero_ps();
+                continue;
+            }
+
+            addFolded (folded, x, i, 0, screenHalf / 2, first, second);
+            for (auto* group : { first, second })
+            {
+                const auto even = group[0], odd = group[1];
+                group[0] = _mm256_add_ps (even, odd);
+                group[1] = group[2];
+                group[2] = _mm256_sub_ps (even, odd);
+            }
+            last = scanEight (x, i, first, last, floor, highest, firstQuarter, found);
+            last = scanEight (x, i + 8, second, last, floor, highest, firstQuarter, found);
+        }
+        _mm256_store_ps (lanes, highest);
+        return std::max (*std::max_element (lanes, lanes + 8), scanPortable (x, i, n, least, firstQuarter, found));
     }
 #endif
 
@@ -228,31 +310,15 @@ namespace
         return dotPortable (x, row);
     }
 
-    void screen (const float* x, int n, float* const* points) noexcept
+    // The peaks of samples 0 to n of x on the quarter grid at or above `least`, as scanPortable finds them.
+    // Returns the highest point when that is at or above `least`, else some value below it.
+    float scan (const float* x, int n, float least, int64_t firstQuarter, std::vector<PreciseTruePeak::QuarterPoint>& found)
     {
 #if TONNIKA_PRECISE_AVX2
         if (useVector())
-            return screenAvx2 (x, n, points);
+            return scanAvx2 (x, n, least, firstQuarter, found);
 #endif
-        screenPortable (x, n, points);
-    }
-
-    float largest (const float* const* points, int from, int to) noexcept
-    {
-#if TONNIKA_PRECISE_AVX2
-        if (useVector())
-            return largestAvx2 (points, from, to);
-#endif
-        return largestPortable (points, from, to);
-    }
-
-    void peaks (const float* const* points, int from, int to, float threshold, std::vector<int>& found)
-    {
-#if TONNIKA_PRECISE_AVX2
-        if (useVector())
-            return peaksAvx2 (points, from, to, threshold, found);
-#endif
-        peaksPortable (points, from, to, threshold, found);
+        return scanPortable (x, 0, n, least, firstQuarter, found);
     }
 
     const double searchFactor = std::pow (10.0, -PreciseTruePeak::searchWithinDb / 20.0);
@@ -339,7 +405,7 @@ void PreciseTruePeak::search (int64_t start, int length, double bound)
     done.candidates += (int64_t) candidates.size();
 
     // The highest first, so that the rest are mostly left out by the peak they set.
-    std::sort (candidates.begin(), candidates.end(), [] (const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    std::sort (candidates.begin(), candidates.end(), [] (const QuarterPoint& a, const QuarterPoint& b) { return a.value > b.value; });
     for (const auto& c : candidates)
     {
         if (c.value < top * searchFactor)
@@ -351,28 +417,38 @@ void PreciseTruePeak::search (int64_t start, int length, double bound)
 
 void PreciseTruePeak::findCandidates (int64_t start, int length, double bound)
 {
-    // The screen runs from the sample before the stretch to the one after it, so that every point of
-    // the stretch has both its neighbours on the quarter grid.
-    candidates.clear();
-    const auto n = length + 2;
-    float* points[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        quarters[k].resize ((size_t) n);
-        points[k] = quarters[k].data();
-    }
-    screen (held.data() + start - 1, n, points);
-
     // The stretch's own peak is at least its 4x bound lowered by the interpolator's ripple, or what the
     // screen saw, whichever is less; nothing that cannot come within the margin of it or of the highest
-    // so far need be looked at.
-    const auto screenTop = largest (points, 1, length + 1);
+    // so far need be looked at. What the screen saw is known only at the end, so the points are first
+    // gathered against the highest so far alone, and then held to the full threshold.
+    candidates.clear();
+    const auto screenTop = scan (held.data() + start, length, (float) (top * searchFactor), 4 * start, candidates);
     const auto threshold = (float) (std::max (top, std::min (bound * overReadFactor, (double) screenTop)) * searchFactor);
+    candidates.erase (std::remove_if (candidates.begin(), candidates.end(), [threshold] (const QuarterPoint& c) { return c.value < threshold; }),
+                      candidates.end());
+}
 
-    found.clear();
-    peaks (points, 1, length + 1, threshold, found);
-    for (auto f : found)
-        candidates.push_back ({ 4 * (start - 1) + f, points[f % 4][f / 4] });
+double PreciseTruePeak::highestEverywhere (const float* samples, int numSamples)
+{
+    std::vector<float> x ((size_t) std::max (0, numSamples) + 2 * reach, 0.0f);
+    std::copy (samples, samples + std::max (0, numSamples), x.begin() + reach);
+    const auto at = [&x] (int64_t position) {
+        return std::abs (dot (x.data() + position / phases - halfLength + 1, tables().fine.data() + (position % phases) * taps));
+    };
+
+    double highest = 0.0;
+    int64_t where = 0;
+    for (int64_t position = (int64_t) reach * phases; position < (int64_t) (reach + numSamples) * phases; ++position)
+        if (const auto value = at (position); value > highest)
+        {
+            highest = value;
+            where = position;
+        }
+    if (highest == 0.0)
+        return 0.0;
+    const auto before = at (where - 1), after = at (where + 1);
+    const auto curve = before - 2.0 * highest + after;
+    return curve < 0.0 ? highest - 0.125 * (after - before) * (after - before) / curve : highest;
 }
 
 double PreciseTruePeak::valueAt (int64_t position) const noexcept

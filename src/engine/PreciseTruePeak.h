@@ -45,6 +45,11 @@ public:
     // The highest absolute band-limited value found (linear); 0 for silence.
     double highest() const noexcept { return top; }
 
+    // What the search would find if it looked everywhere: the highest of every point of the fine grid
+    // from the first sample to past the last, silence either side, refined with a parabola. Slow; for
+    // the tests, which hold the search to it.
+    static double highestEverywhere (const float* samples, int numSamples);
+
     // How much searching it took, for the benchmarks and the tests.
     struct Work
     {
@@ -55,6 +60,13 @@ public:
     };
     const Work& work() const noexcept { return done; }
 
+    // A point of the quarter-sample grid: its position (4 * sample + point) and its magnitude.
+    struct QuarterPoint
+    {
+        int64_t quarter;
+        float value;
+    };
+
 private:
     static constexpr int reach = halfLength + 2;   // samples needed either side of a searched stretch
 
@@ -62,11 +74,6 @@ private:
     {
         int length;
         double bound;
-    };
-    struct Candidate
-    {
-        int64_t quarter;   // position in quarter samples, from the start of `held`
-        float value;
     };
 
     void searchReady (bool atEnd);
@@ -78,9 +85,7 @@ private:
     std::vector<float> held;           // `reach` samples of context, the stretches waiting, what follows them
     int64_t waitingFrom = 0;           // index in `held` of the first sample not yet searched
     std::deque<Stretch> waiting;
-    std::vector<Candidate> candidates;
-    std::vector<float> quarters[4];    // per sample around a stretch: its four points on the quarter grid, as magnitudes
-    std::vector<int> found;            // peaks among them, as 4 * sample + point
+    std::vector<QuarterPoint> candidates;   // positions from the start of `held`
     double top = 0.0;
     Work done;
 };

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -250,20 +251,11 @@ TEST_F (PreciseTruePeakFile, SilenceEveryChannelAndDualMono)
     EXPECT_NEAR (figures.preciseTruePeakDbtp(), db (0.6), tolerance);
 }
 
-TEST (PreciseTruePeak, SearchesOnlyNearTheTopAndDoesNotDependOnHowSamplesArrive)
+namespace
 {
-    // Quiet noise for ten seconds with one loud half second in the middle, all of it below 0.4 of the rate.
-    const double rate = 48000.0;
-    Samples x (1 << 19);
-    juce::Random random (3);
-    for (size_t i = 0; i < x.size(); ++i)
+    // The search as the measurer runs it: blocks through the standard meter, whose 4x bound goes along.
+    PreciseTruePeak searchInBlocks (const Samples& x, double rate, int piece)
     {
-        const auto loud = i >= (size_t) (rate * 5) && i < (size_t) (rate * 5.5);
-        x[i] = (float) ((loud ? 0.9 : 0.03) * (random.nextDouble() * 2.0 - 1.0));
-    }
-    x = lowPassed (x, 0.4);
-
-    const auto run = [&] (int piece) {
         MeterEngine engine;
         engine.prepare (rate, 1);
         PreciseTruePeak precise;
@@ -279,7 +271,71 @@ TEST (PreciseTruePeak, SearchesOnlyNearTheTopAndDoesNotDependOnHowSamplesArrive)
         }
         precise.finish();
         return precise;
+    }
+}
+
+TEST (PreciseTruePeak, FindsTheHighestPointOnLoudMastersWhereEveryStretchComesNearTheTop)
+{
+    // Loud masters: tones and a little noise squeezed into a soft clipper just under full scale, so that
+    // peaks within a dB of the highest come every few samples and nearly every stretch is searched;
+    // and the same with the noise louder and dull, and band-limited as an encoder leaves it; and one
+    // with a broken (NaN) sample a few hundred samples from its highest peak. The search must find what
+    // looking at every point of the fine grid finds.
+    struct Case { const char* what; double rate, noise, drive; bool bandLimited, broken; };
+    const Case cases[] = {
+        { "soft-clipped tones", 48000.0, 0.05, 5.0, false, false },
+        { "soft-clipped tones and noise", 44100.0, 0.4, 4.0, false, false },
+        { "soft-clipped, band-limited", 44100.0, 0.4, 5.0, true, false },
+        { "soft-clipped, a NaN near the top", 44100.0, 0.4, 5.0, true, true },
     };
+    for (const auto& c : cases)
+    {
+        Samples x (1 << 14);
+        juce::Random random (11);
+        double dull = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const auto t = (double) i / c.rate;
+            const auto tone = std::sin (2.0 * M_PI * 110.0 * t) + 0.5 * std::sin (2.0 * M_PI * 440.0 * t)
+                              + 0.33 * std::sin (2.0 * M_PI * 2500.0 * t);
+            dull = 0.5 * dull + 0.5 * (random.nextDouble() - 0.5);
+            x[i] = (float) (0.966 * std::tanh (c.drive * (0.2 * tone + c.noise * dull)));
+        }
+        if (c.bandLimited)
+            x = lowPassed (x, 0.45);
+        if (c.broken)
+        {
+            const auto top = (size_t) std::distance (x.begin(), std::max_element (x.begin(), x.end(), [] (float a, float b) {
+                return std::abs (a) < std::abs (b);
+            }));
+            x[top < x.size() / 2 ? top + 300 : top - 300] = std::numeric_limits<float>::quiet_NaN();
+        }
+
+        const auto everywhere = db (PreciseTruePeak::highestEverywhere (x.data(), (int) x.size()));
+        for (int piece : { 4800, 1000, 37 })
+        {
+            const auto found = searchInBlocks (x, c.rate, piece);
+            EXPECT_GE (found.work().searchedSamples, (int64_t) x.size() * 9 / 10) << c.what;
+            EXPECT_GT (found.work().refined, 20) << c.what;
+            EXPECT_NEAR (db (found.highest()), everywhere, 0.005) << c.what << ", pieces of " << piece;
+        }
+    }
+}
+
+TEST (PreciseTruePeak, SearchesOnlyNearTheTopAndDoesNotDependOnHowSamplesArrive)
+{
+    // Quiet noise for ten seconds with one loud half second in the middle, all of it below 0.4 of the rate.
+    const double rate = 48000.0;
+    Samples x (1 << 19);
+    juce::Random random (3);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto loud = i >= (size_t) (rate * 5) && i < (size_t) (rate * 5.5);
+        x[i] = (float) ((loud ? 0.9 : 0.03) * (random.nextDouble() * 2.0 - 1.0));
+    }
+    x = lowPassed (x, 0.4);
+
+    const auto run = [&] (int piece) { return searchInBlocks (x, rate, piece); };
 
     const auto blocks = run (4800);
     EXPECT_EQ (blocks.work().samples, (int64_t) x.size());
