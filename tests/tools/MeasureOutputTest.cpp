@@ -154,7 +154,7 @@ TEST (MeasureOutput, TextFieldsAreQuoted)
     EXPECT_EQ (jsonQuoted (juce::String::fromUTF8 ("ünï")), juce::String::fromUTF8 ("\"ünï\""));
 
     const auto header = csvHeader();
-    EXPECT_TRUE (header.startsWith ("kind,path,fileName,measured,errorText,"));
+    EXPECT_TRUE (header.startsWith ("kind,path,fileName,folder,measured,errorText,"));
     EXPECT_TRUE (header.endsWith (",target,threshold,verdict"));
 }
 

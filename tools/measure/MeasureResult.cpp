@@ -81,3 +81,27 @@ std::optional<float> MeasureResult::peakToLoudnessLu() const noexcept
         return std::nullopt;
     return (float) ((double) peak - (double) integratedLufs);
 }
+
+std::optional<double> MeasureResult::gainToTarget (double target) const noexcept
+{
+    if (meterrules::isMissing (integratedLufs))
+        return std::nullopt;
+    return target - (double) integratedLufs;
+}
+
+std::optional<double> MeasureResult::truePeakAfterGain (double target) const noexcept
+{
+    const auto gain = gainToTarget (target);
+    const auto peak = deliveryTruePeakDbtp();
+    if (! gain || meterrules::isMissing (peak))
+        return std::nullopt;
+    return (double) peak + *gain;
+}
+
+std::optional<double> MeasureResult::gainLimit (double ceiling) const noexcept
+{
+    const auto peak = deliveryTruePeakDbtp();
+    if (meterrules::isMissing (peak))
+        return std::nullopt;
+    return ceiling - (double) peak;
+}

@@ -30,6 +30,13 @@ struct MeasureResult
     // True peak minus integrated loudness; none when either is missing.
     std::optional<float> peakToLoudnessLu() const noexcept;
 
+    // The gain that brings the integrated loudness to `target`; none without a loudness.
+    std::optional<double> gainToTarget (double target) const noexcept;
+    // The delivery true peak after that gain; none when either is missing.
+    std::optional<double> truePeakAfterGain (double target) const noexcept;
+    // The largest gain that keeps the delivery true peak at or under `ceiling`; none without a peak.
+    std::optional<double> gainLimit (double ceiling) const noexcept;
+
     Kind kind = Kind::file;
     juce::String path, fileName;          // empty for an album
     bool measured = false;
@@ -55,6 +62,7 @@ struct MeasureResult
     double sideToMidRatio = 0.0;
     juce::uint32 imageDensityMax = 0;
     int files = 1, filesMeasured = 0;     // albums only: how many files, how many of them measured
+    juce::String folder;                  // an album of one folder's files: that folder
 
     juce::Array<float> momentaryHistory, shortTermHistory;
     juce::Array<float> correlationHistory, samplePeakLeftHistory, samplePeakRightHistory;
