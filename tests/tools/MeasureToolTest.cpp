@@ -5,6 +5,7 @@
 #include "engine/MeasureFile.h"
 #include "engine/MeterRules.h"
 #include "measure/NumberText.h"
+#include "support/MeasurerRun.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@
 
 namespace
 {
-    struct ToolRun
-    {
-        int status = -1;
-        juce::String out, err;
-    };
+    using measurerrun::ToolRun;
 
     class MeasureTool : public ::testing::Test
     {
@@ -42,16 +39,7 @@ namespace
         static void TearDownTestSuite() { delete temp; }
 
         // Runs the measurer in the test folder with the given (already quoted) arguments.
-        static ToolRun measurer (const juce::String& arguments)
-        {
-            const auto out = temp->getFile ("stdout.txt"), err = temp->getFile ("stderr.txt");
-            ToolRun result;
-            result.status = testaudio::run ("cd '" + temp->get().getFullPathName() + "' && '" TONNIKA_BINARY_DIR "/tonnika-measure' "
-                                            + arguments + " >'" + out.getFullPathName() + "' 2>'" + err.getFullPathName() + "'");
-            result.out = out.loadFileAsString();
-            result.err = err.loadFileAsString();
-            return result;
-        }
+        static ToolRun measurer (const juce::String& arguments) { return measurerrun::run (*temp, arguments); }
 
         static juce::var json (const ToolRun& r)
         {
