@@ -7,10 +7,12 @@
 #include "measure/AlbumMeasurement.h"
 #include "measure/DoneResults.h"
 #include "measure/FileList.h"
+#include "measure/FolderAlbums.h"
 #include "measure/InputFiles.h"
 #include "measure/MeasureBatch.h"
 #include "measure/MeasureOptions.h"
 #include "measure/MeasureOutput.h"
+#include "measure/ResultSchema.h"
 #include "measure/WholeLines.h"
 
 #include <algorithm>
@@ -157,6 +159,11 @@ int main (int argc, char** argv)
         write (stdout, "tonnika-measure " TONNIKA_VERSION "\n");
         return allPassed;
     }
+    if (options.schema)
+    {
+        write (stdout, resultschema::text());
+        return allPassed;
+    }
     if (options.listPresets)
     {
         write (stdout, deliverypresets::listing());
@@ -202,24 +209,28 @@ int main (int argc, char** argv)
 
     const auto wantedJobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     const auto jobs = (int) std::clamp<size_t> ((size_t) wantedJobs, 1, std::max<size_t> (1, paths.size()));
-    const auto keep = options.histories ? MeasureResult::Keep::everything
-                      : options.album   ? MeasureResult::Keep::loudness
-                                        : MeasureResult::Keep::figures;
+    const auto keep = options.histories                         ? MeasureResult::Keep::everything
+                      : options.album || options.albumByFolder ? MeasureResult::Keep::loudness
+                                                                : MeasureResult::Keep::figures;
 
     MeasureBatch batch (paths.size(), jobs, MeasureBatch::defaultWindow (jobs));
     const bool showProgress = isatty (STDERR_FILENO) != 0;
     AlbumMeasurement album;
+    FolderAlbums folderAlbums (paths);
     Report report (options);
 
     report.begin();
     batch.run (
         MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep, options.measuring),
-        [&] (MeasureResult&& result, size_t) {
+        [&] (MeasureResult&& result, size_t index) {
             if (showProgress)
                 write (stderr, "\r\033[K");
             if (options.album)
                 album.add (result);
             report.add (result);
+            if (options.albumByFolder)
+                if (auto folderAlbum = folderAlbums.add (result, index))
+                    report.add (*folderAlbum);
         },
         [&] {
             if (showProgress)

@@ -44,6 +44,7 @@ namespace measureoutput
         enum class Shown { always, withVerdict, withPrecise };
 
         const char* key;                          // JSON key and CSV column
+        Reading::Type type;                       // what it is written as (none: it is only in the table)
         const figurerules::Rule* rule;            // for numbers: unit, decimals, when missing
         bool single;                              // computed in single precision: written as a float
         Of of;

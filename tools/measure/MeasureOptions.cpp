@@ -1,6 +1,7 @@
 #include "measure/MeasureOptions.h"
 
 #include "engine/MeterRules.h"
+#include "measure/ResultSchema.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +73,8 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             problem = flag (o.help);
         else if (name == "--version")
             problem = flag (o.version);
+        else if (name == "--schema")
+            problem = flag (o.schema);
         else if (name == "--json")
             problem = flag (json);
         else if (name == "--csv")
@@ -102,6 +105,14 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             problem = flag (o.histories);
         else if (name == "--album")
             problem = flag (o.album);
+        else if (name == "--album-by")
+        {
+            const auto text = value();
+            if (! text || text->trim() != "folder")
+                problem = "--album-by needs 'folder'";
+            else
+                o.albumByFolder = true;
+        }
         else if (name == "--check")
             problem = flag (o.check);
         else if (name == "--target")
@@ -156,19 +167,19 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
     if (o.nulSeparated && ! o.filesFrom)
         return "-0 goes with --files-from";
     // An album is every file of one run; a resumed run holds only some of them.
-    if (o.album && ! o.skipDone.empty())
-        return "--album cannot be resumed with --skip-done";
-    if (! o.help && ! o.version && ! o.listPresets && o.inputs.empty() && ! o.filesFrom)
+    if ((o.album || o.albumByFolder) && ! o.skipDone.empty())
+        return juce::String (o.album ? "--album" : "--album-by") + " cannot be resumed with --skip-done";
+    if (! o.help && ! o.version && ! o.listPresets && ! o.schema && o.inputs.empty() && ! o.filesFrom)
         return "no files or folders to measure";
     return {};
 }
 
 juce::String MeasureOptions::usageLine()
 {
-    return "usage: tonnika-measure [--json | --csv | --jsonl] [--album] [--preset NAME] [--target LUFS]\n"
-           "                       [--threshold DBTP] [--check] [--channels all|first-two] [--dual-mono]\n"
-           "                       [--true-peak standard|precise] [--jobs N] [--skip-done RESULTS]\n"
-           "                       [--files-from LIST [-0]] FILE|FOLDER...";
+    return "usage: tonnika-measure [--json | --csv | --jsonl] [--album] [--album-by folder] [--preset NAME]\n"
+           "                       [--target LUFS] [--threshold DBTP] [--check] [--channels all|first-two]\n"
+           "                       [--dual-mono] [--true-peak standard|precise] [--jobs N] [--plot DIR]\n"
+           "                       [--skip-done RESULTS] [--files-from LIST [-0]] FILE|FOLDER...";
 }
 
 juce::String MeasureOptions::helpText()
@@ -208,6 +219,10 @@ juce::String MeasureOptions::helpText()
          "                    joined end to end: integrated loudness and range over the whole set, the\n"
          "                    largest true and sample peaks, the sum of the overs (in JSON and CSV\n"
          "                    its kind is \"album\", the files' is \"file\")\n"
+         "  --album-by folder  also one album result per folder of input files, measured in the same\n"
+         "                    way over that folder's files, written after the last of them; its folder\n"
+         "                    is named in JSON and CSV (folder) and in the table. With --album too, the\n"
+         "                    whole set's album comes last\n"
          "\n"
          "Delivery check\n"
          "  --preset NAME     the target and the true-peak ceiling of a common delivery:\n"
@@ -277,6 +292,8 @@ juce::String MeasureOptions::helpText()
          "\n"
          "Other options\n"
          "  --jobs N          measure N files at a time (default: one per processor)\n"
+         "  --schema          the JSON Schema of the results (also installed as\n"
+         "                    " << resultschema::installedPath << ")\n"
          "  --help            this text\n"
          "  --version         the program's version\n"
          "\n"
@@ -292,6 +309,9 @@ juce::String MeasureOptions::helpText()
          "  and space-separated in one CSV field; a channel without a value there reads null.\n"
          "  --skip-done reads the results of earlier versions too, which wrote -200 for a missing level.\n"
          "  JSON and CSV numbers are written in the shortest form that reads back to the same value.\n"
+         "  Every JSON and JSON Lines result follows the JSON Schema (draft 2020-12) in\n"
+         "  " << resultschema::installedPath << ",\n"
+         "  which gives each field's type, unit and whether it may be null; --schema prints it.\n"
          "  Gain (gainToTargetDb) is the gain that brings the integrated loudness to the target;\n"
          "  truePeakAfterGainDbtp the true peak after that gain (the precise one when measured), and\n"
          "  gainLimitDb the largest gain that keeps the true peak at or under the ceiling. Nothing is\n"

@@ -14,8 +14,9 @@ struct MeasureOptions
     Output output = Output::table;
     bool histories = false;       // JSON with the five histories and the over log
     bool album = false;           // one more result for all the files as one programme
+    bool albumByFolder = false;   // one more result for the files of each folder
     bool check = false;           // the verdicts decide the exit status
-    bool help = false, version = false, listPresets = false;
+    bool help = false, version = false, listPresets = false, schema = false;
     std::optional<double> target, threshold;
     const deliverypresets::Preset* preset = nullptr;
     int jobs = 0;                 // 0: one per processor

@@ -15,7 +15,8 @@ namespace measureoutput
             out << "[";
             for (int i = 0; i < values.size(); ++i)
             {
-                const auto text = numbertext::shortest (values[i]);
+                // A block without a level (the record's -200) has no value, as a figure has none.
+                const auto text = meterrules::isMissing (values[i]) ? juce::String() : numbertext::shortest (values[i]);
                 out << (i > 0 ? "," : "") << (text.isEmpty() ? juce::String ("null") : text);
             }
             return out << "]";
@@ -35,6 +36,20 @@ namespace measureoutput
                 if (f.read != nullptr)
                     visit (f, written (f, r, d));
         }
+    }
+
+    const std::vector<History>& histories()
+    {
+        static const std::vector<History> all {
+            { "momentaryHistory", &MeasureResult::momentaryHistory, "LUFS", "momentary loudness" },
+            { "shortTermHistory", &MeasureResult::shortTermHistory, "LUFS", "short-term loudness" },
+            { "correlationHistory", &MeasureResult::correlationHistory, "", "phase correlation of the first two channels, -1 to 1" },
+            { "samplePeakLeftHistory", &MeasureResult::samplePeakLeftHistory, "dBFS", "sample peak of the first channel" },
+            { "samplePeakRightHistory", &MeasureResult::samplePeakRightHistory, "dBFS", "sample peak of the second channel" },
+            { "truePeakLeftHistory", &MeasureResult::truePeakLeftHistory, "dBTP", "the largest true peak so far, first channel" },
+            { "truePeakRightHistory", &MeasureResult::truePeakRightHistory, "dBTP", "the largest true peak so far, second channel" },
+        };
+        return all;
     }
 
     juce::String verdict (const MeasureResult& r, const Delivery& d)
@@ -115,14 +130,9 @@ namespace measureoutput
 
         if (r.hasHistories)
         {
-            out << ",\"momentaryHistory\":" << floats (r.momentaryHistory)
-                << ",\"shortTermHistory\":" << floats (r.shortTermHistory)
-                << ",\"correlationHistory\":" << floats (r.correlationHistory)
-                << ",\"samplePeakLeftHistory\":" << floats (r.samplePeakLeftHistory)
-                << ",\"samplePeakRightHistory\":" << floats (r.samplePeakRightHistory)
-                << ",\"truePeakLeftHistory\":" << floats (r.truePeakLeftHistory)
-                << ",\"truePeakRightHistory\":" << floats (r.truePeakRightHistory)
-                << ",\"truePeakOvers\":[";
+            for (auto& h : histories())
+                out << ",\"" << h.key << "\":" << floats (r.*(h.values));
+            out << ",\"truePeakOvers\":[";
             for (int i = 0; i < r.truePeakOvers.size(); ++i)
                 out << (i > 0 ? ",[" : "[") << numbertext::shortest (r.truePeakOvers[i].first) << ","
                     << numbertext::shortest ((float) r.truePeakOvers[i].second) << "]";

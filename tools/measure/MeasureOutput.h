@@ -28,6 +28,17 @@ namespace measureoutput
     juce::String tableRow (const MeasureResult&, const Delivery&);
 
     juce::String jsonObject (const MeasureResult&, const Delivery&);   // with the histories the result kept
+
+    // The 100 ms histories --histories adds to a file's JSON after its figures (and then its log
+    // of overs, "truePeakOvers": [seconds, dBTP] pairs).
+    struct History
+    {
+        const char* key;
+        juce::Array<float> MeasureResult::* values;
+        const char* unit;
+        const char* description;
+    };
+    const std::vector<History>& histories();
     juce::String csvHeader();
     juce::String csvRow (const MeasureResult&, const Delivery&);
 
