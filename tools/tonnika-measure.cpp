@@ -13,7 +13,9 @@
 #include "measure/MeasureOptions.h"
 #include "measure/MeasureOutput.h"
 #include "measure/ResultSchema.h"
+#include "measure/PlotFiles.h"
 #include "measure/WholeLines.h"
+#include "plot/LoudnessPlot.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,6 +215,35 @@ int main (int argc, char** argv)
                       : options.album || options.albumByFolder ? MeasureResult::Keep::loudness
                                                                 : MeasureResult::Keep::figures;
 
+    // The pictures are drawn on the workers and written here, in the order of the files, so the
+    // numbers added to taken names follow the list.
+    juce::File plotFolder;
+    std::vector<juce::MemoryBlock> pictures (options.plotFolder ? paths.size() : 0);
+    MeasureBatch::RecordSeen drawPicture;
+    if (options.plotFolder)
+    {
+        plotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (*options.plotFolder);
+        if (! plotFolder.isDirectory() && ! plotFolder.createDirectory())
+        {
+            write (stderr, "tonnika-measure: cannot make the folder for the pictures " + *options.plotFolder + "\n");
+            return usageError;
+        }
+        drawPicture = [&] (const FileMeasurement& record, size_t index) {
+            if (record.measured)
+                pictures[index] = loudnessplot::png (record, options.targetInForce(), options.thresholdInForce(),
+                                                     options.plotWidth, options.plotHeight);
+        };
+    }
+    auto writePicture = [&] (const MeasureResult& result, size_t index) {
+        juce::File written;
+        if (! result.measured)
+            write (stderr, "tonnika-measure: no picture of " + result.path + ": it could not be measured\n");
+        else if (const auto outcome = plotfiles::writeNew (plotFolder, result.path, pictures[index], written); outcome.failed())
+            write (stderr, "tonnika-measure: could not write the picture of " + result.path + " into "
+                               + plotFolder.getFullPathName() + ": " + outcome.getErrorMessage() + "\n");
+        pictures[index].reset();
+    };
+
     MeasureBatch batch (paths.size(), jobs, MeasureBatch::defaultWindow (jobs));
     const bool showProgress = isatty (STDERR_FILENO) != 0;
     AlbumMeasurement album;
@@ -221,10 +252,12 @@ int main (int argc, char** argv)
 
     report.begin();
     batch.run (
-        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep, options.measuring),
+        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep, options.measuring, drawPicture),
         [&] (MeasureResult&& result, size_t index) {
             if (showProgress)
                 write (stderr, "\r\033[K");
+            if (options.plotFolder)
+                writePicture (result, index);
             if (options.album)
                 album.add (result);
             report.add (result);

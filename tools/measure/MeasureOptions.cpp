@@ -143,6 +143,26 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
         }
         else if (name == "--dual-mono")
             problem = flag (o.measuring.dualMono);
+        else if (name == "--plot")
+        {
+            const auto text = value();
+            if (! text || text->isEmpty())
+                problem = "--plot needs a folder for the pictures";
+            else
+                o.plotFolder = *text;
+        }
+        else if (name == "--plot-size")
+        {
+            const auto text = value();
+            const auto t = text ? text->trim().toLowerCase() : juce::String();
+            const auto w = t.upToFirstOccurrenceOf ("x", false, false), h = t.fromFirstOccurrenceOf ("x", false, false);
+            const bool digits = w.isNotEmpty() && h.isNotEmpty() && w.length() <= 5 && h.length() <= 5
+                                && w.containsOnly ("0123456789") && h.containsOnly ("0123456789");
+            o.plotWidth = digits ? w.getIntValue() : 0;
+            o.plotHeight = digits ? h.getIntValue() : 0;
+            if (o.plotWidth < 200 || o.plotWidth > 8000 || o.plotHeight < 100 || o.plotHeight > 8000)
+                problem = "--plot-size needs WIDTHxHEIGHT in pixels, from 200x100 to 8000x8000";
+        }
         else if (name == "--jobs")
         {
             const auto text = value();
@@ -223,6 +243,16 @@ juce::String MeasureOptions::helpText()
          "                    way over that folder's files, written after the last of them; its folder\n"
          "                    is named in JSON and CSV (folder) and in the table. With --album too, the\n"
          "                    whole set's album comes last\n"
+         "  --plot DIR        also a PNG picture of each measured file's loudness over time in DIR (made\n"
+         "                    if missing): the chart of the report sheet's Loudness \"Full report\" (the\n"
+         "                    short-term trace, the loudness range, the integrated and target lines,\n"
+         "                    a red mark at each true-peak over) under the file's name and figures,\n"
+         "                    with its key. Named after the file (song.wav gives song.png); a name\n"
+         "                    that is taken gets a number (song-2.png), so nothing is overwritten. A\n"
+         "                    file that could not be measured gets no picture, and a line on standard\n"
+         "                    error says so. No display is needed\n"
+         "  --plot-size WIDTHxHEIGHT\n"
+         "                    the pictures' size in pixels (default 1600x600)\n"
          "\n"
          "Delivery check\n"
          "  --preset NAME     the target and the true-peak ceiling of a common delivery:\n"

@@ -20,6 +20,8 @@ struct MeasureOptions
     std::optional<double> target, threshold;
     const deliverypresets::Preset* preset = nullptr;
     int jobs = 0;                 // 0: one per processor
+    std::optional<juce::String> plotFolder;       // a loudness picture of each measured file goes there
+    int plotWidth = 1600, plotHeight = 600;
     // --channels, --dual-mono, --true-peak. Unlike the window, a file of more than two channels is
     // measured whole unless --channels first-two asks for the window's figures.
     MeasureFileOptions measuring { MeasureFileOptions::Channels::all };
