@@ -236,10 +236,10 @@ int main (int argc, char** argv)
     }
     auto writePicture = [&] (const MeasureResult& result, size_t index) {
         juce::File written;
-        if (! result.measured)
-            write (stderr, "tonnika-measure: no picture of " + result.path + ": it could not be measured\n");
-        else if (const auto outcome = plotfiles::writeNew (plotFolder, result.path, pictures[index], written); outcome.failed())
-            write (stderr, "tonnika-measure: could not write the picture of " + result.path + " into "
+        if (! result.record.measured)
+            write (stderr, "tonnika-measure: no picture of " + result.record.path + ": it could not be measured\n");
+        else if (const auto outcome = plotfiles::writeNew (plotFolder, result.record.path, pictures[index], written); outcome.failed())
+            write (stderr, "tonnika-measure: could not write the picture of " + result.record.path + " into "
                                + plotFolder.getFullPathName() + ": " + outcome.getErrorMessage() + "\n");
         pictures[index].reset();
     };

@@ -11,9 +11,9 @@ namespace
     MeasureResult fileResult (const juce::String& path)
     {
         MeasureResult r;
-        r.path = path;
-        r.measured = true;
-        r.sampleRate = 48000.0;
+        r.record.path = path;
+        r.record.measured = true;
+        r.record.sampleRate = 48000.0;
         return r;
     }
 }

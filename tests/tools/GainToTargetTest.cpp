@@ -25,10 +25,10 @@ namespace
 TEST (GainToTarget, FromTheFiguresOfAResult)
 {
     MeasureResult r;
-    r.measured = true;
-    r.sampleRate = 48000.0;
-    r.integratedLufs = -20.0f;
-    r.truePeakLeftDbtp = r.truePeakRightDbtp = -6.0f;
+    r.record.measured = true;
+    r.record.sampleRate = 48000.0;
+    r.record.integratedLufs = -20.0f;
+    r.record.truePeakLeftDbtp = r.record.truePeakRightDbtp = -6.0f;
     const Delivery d { -14.0, -0.3, true };
 
     const auto json = juce::JSON::parse (jsonObject (r, d));
@@ -38,8 +38,8 @@ TEST (GainToTarget, FromTheFiguresOfAResult)
     EXPECT_EQ (cellUnder (r, d, "Gain"), "+6.0");
 
     // Louder than the target: the gain is a cut, and the limit only grows with a lower peak.
-    r.integratedLufs = -9.5f;
-    r.truePeakLeftDbtp = r.truePeakRightDbtp = 0.5f;
+    r.record.integratedLufs = -9.5f;
+    r.record.truePeakLeftDbtp = r.record.truePeakRightDbtp = 0.5f;
     const auto loud = juce::JSON::parse (jsonObject (r, d));
     EXPECT_NEAR ((double) loud["gainToTargetDb"], -4.5, 1e-9);
     EXPECT_NEAR ((double) loud["truePeakAfterGainDbtp"], -4.0, 1e-9);

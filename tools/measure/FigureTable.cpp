@@ -18,7 +18,7 @@ namespace measureoutput
         constexpr auto always = F::Shown::always;
 
         Reading optional (std::optional<double> value) { return value ? R::of (*value) : R::none(); }
-        Reading range (Result r, double value) { return r.hasLoudnessRange ? R::of (value) : R::none(); }
+        Reading range (Result r, double value) { return r.record.hasLoudnessRange ? R::of (value) : R::none(); }
 
         // Each measured channel's figure, as the meter's single-precision levels; "null" for a
         // channel whose level has no value, so every channel keeps its place in the list.
@@ -49,38 +49,38 @@ namespace measureoutput
             { "kind", R::Type::text, nullptr, false, both, true, nullptr, 0, always,
               [] (Result r, D) { return R::of (r.kind == MeasureResult::Kind::album ? "album" : "file"); }, nullptr,
               "\"file\" for one file, \"album\" for a set of files measured as one programme" },
-            { "path", R::Type::text, nullptr, false, files, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.path); }, nullptr,
+            { "path", R::Type::text, nullptr, false, files, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.record.path); }, nullptr,
               "the file as it was given" },
-            { "fileName", R::Type::text, nullptr, false, files, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.fileName); }, nullptr,
+            { "fileName", R::Type::text, nullptr, false, files, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.record.fileName); }, nullptr,
               "the file's name without its folder" },
             { "folder", R::Type::text, nullptr, false, albums, true, nullptr, 0, always,
               [] (Result r, D) { return r.folder.isEmpty() ? R::none() : R::of (r.folder); }, nullptr,
               "with --album-by folder: the folder whose files the album is; null for the album of the whole set" },
-            { "measured", R::Type::flag, nullptr, false, both, true, nullptr, 0, always, [] (Result r, D) { return R::flag (r.measured); }, nullptr,
+            { "measured", R::Type::flag, nullptr, false, both, true, nullptr, 0, always, [] (Result r, D) { return R::flag (r.record.measured); }, nullptr,
               "the file was read to its end (an album: at least one of its files was)" },
-            { "errorText", R::Type::text, nullptr, false, both, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.errorText); }, nullptr,
+            { "errorText", R::Type::text, nullptr, false, both, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.record.errorText); }, nullptr,
               "why it could not be measured; empty when it was" },
 
             { "integratedLufs", R::Type::number, &rules::loudness, true, both, false, "Integrated", 11, always,
-              [] (Result r, D) { return R::of (r.integratedLufs); }, nullptr,
+              [] (Result r, D) { return R::of (r.record.integratedLufs); }, nullptr,
               "gated integrated loudness (ITU-R BS.1770); null for silence and for audio shorter than 0.4 s" },
             { "loudnessRangeLu", R::Type::number, &rules::loudnessUnits, true, both, false, "LRA", 6, always,
-              [] (Result r, D) { return range (r, r.loudnessRangeLu); }, nullptr,
+              [] (Result r, D) { return range (r, r.record.loudnessRangeLu); }, nullptr,
               "loudness range (EBU Tech 3342); null when there is too little audio to give one" },
             { "hasLoudnessRange", R::Type::flag, nullptr, false, both, false, nullptr, 0, always,
-              [] (Result r, D) { return R::flag (r.hasLoudnessRange); }, nullptr,
+              [] (Result r, D) { return R::flag (r.record.hasLoudnessRange); }, nullptr,
               "the loudness range and its bounds have a value" },
             { "rangeLowLufs", R::Type::number, &rules::loudness, true, both, false, nullptr, 0, always,
-              [] (Result r, D) { return range (r, r.rangeLowLufs); }, nullptr, "the lower bound of the loudness range" },
+              [] (Result r, D) { return range (r, r.record.rangeLowLufs); }, nullptr, "the lower bound of the loudness range" },
             { "rangeHighLufs", R::Type::number, &rules::loudness, true, both, false, nullptr, 0, always,
-              [] (Result r, D) { return range (r, r.rangeHighLufs); }, nullptr, "the upper bound of the loudness range" },
+              [] (Result r, D) { return range (r, r.record.rangeHighLufs); }, nullptr, "the upper bound of the loudness range" },
             { "truePeakDbtp", R::Type::number, &rules::truePeak, true, both, false, "TruePeak", 9, always,
               [] (Result r, D) { return R::of (r.truePeakDbtp()); }, nullptr,
               "the largest true peak (4x oversampled) of every measured channel" },
             { "truePeakLeftDbtp", R::Type::number, &rules::truePeak, true, both, false, nullptr, 0, always,
-              [] (Result r, D) { return R::of (r.truePeakLeftDbtp); }, nullptr, "true peak of the first channel" },
+              [] (Result r, D) { return R::of (r.record.truePeakLeftDbtp); }, nullptr, "true peak of the first channel" },
             { "truePeakRightDbtp", R::Type::number, &rules::truePeak, true, both, false, nullptr, 0, always,
-              [] (Result r, D) { return R::of (r.truePeakRightDbtp); }, nullptr,
+              [] (Result r, D) { return R::of (r.record.truePeakRightDbtp); }, nullptr,
               "true peak of the second channel (the first again for one channel)" },
             { "preciseTruePeakDbtp", R::Type::number, &rules::truePeak, true, both, false, "PreciseTP", 10, F::Shown::withPrecise,
               [] (Result r, D) { return hasPrecise (r) ? R::of (r.preciseTruePeakDbtp) : R::none(); }, nullptr,
@@ -112,7 +112,7 @@ namespace measureoutput
                   return r.channels.precise ? perChannel (r, [] (const Channel& c) { return c.preciseTruePeakDbtp; }) : R::none();
               }, nullptr, "with --true-peak precise: each channel's precise true peak (dBTP)" },
             { "samplePeakMaxDbfs", R::Type::number, &rules::samplePeak, true, both, false, "Peak", 7, always,
-              [] (Result r, D) { return R::of (r.samplePeakMaxDbfs); }, nullptr, "the largest sample peak" },
+              [] (Result r, D) { return R::of (r.record.samplePeakMaxDbfs); }, nullptr, "the largest sample peak" },
             { "truePeakOverCount", R::Type::number, &rules::count, false, both, false, "Overs", 6, always,
               [] (Result r, D) { return R::of (r.truePeakOverCount); }, nullptr,
               "how many times the true peak went above the ceiling" },
@@ -124,28 +124,28 @@ namespace measureoutput
               [] (Result r, D) { return optional (r.peakToLoudnessLu()); }, nullptr,
               "true peak minus integrated loudness" },
             { "monoLossLu", R::Type::number, &rules::loudnessUnits, true, files, false, "MonoLoss", 9, always,
-              [] (Result r, D) { return R::of (r.monoLossLu); }, nullptr, "the loudness lost when the first two channels are summed to mono" },
+              [] (Result r, D) { return R::of (r.record.monoLossLu); }, nullptr, "the loudness lost when the first two channels are summed to mono" },
             { "durationSeconds", R::Type::number, &rules::length, false, both, false, "Length", 8, always,
-              [] (Result r, D) { return R::of (r.durationSeconds); }, nullptr, "the length in seconds" },
+              [] (Result r, D) { return R::of (r.record.durationSeconds); }, nullptr, "the length in seconds" },
             { "sampleRate", R::Type::number, &rules::sampleRate, false, both, false, "Rate", 11, always,
-              [] (Result r, D) { return r.sampleRate > 0.0 ? R::of (r.sampleRate) : R::none(); },
+              [] (Result r, D) { return r.record.sampleRate > 0.0 ? R::of (r.record.sampleRate) : R::none(); },
               [] (Result r, D) {
-                  return r.sampleRate > 0.0 ? juce::String (r.sampleRate, 0) + (r.isMono ? " mono" : "") : juce::String ("-");
+                  return r.record.sampleRate > 0.0 ? juce::String (r.record.sampleRate, 0) + (r.record.isMono ? " mono" : "") : juce::String ("-");
               }, "samples per second (an album's: null when its files differ)" },
             { "channelsMeasured", R::Type::number, &rules::count, false, both, false, nullptr, 0, always,
-              [] (Result r, D) { return R::of (r.channelsMeasured); }, nullptr, "how many channels were measured" },
-            { "isMono", R::Type::flag, nullptr, false, both, false, nullptr, 0, always, [] (Result r, D) { return R::flag (r.isMono); }, nullptr,
+              [] (Result r, D) { return R::of (r.record.channelsMeasured); }, nullptr, "how many channels were measured" },
+            { "isMono", R::Type::flag, nullptr, false, both, false, nullptr, 0, always, [] (Result r, D) { return R::flag (r.record.isMono); }, nullptr,
               "the file has one channel" },
             { "lengthInSamples", R::Type::number, &rules::count, false, both, false, nullptr, 0, always,
-              [] (Result r, D) { return r.sampleRate > 0.0 ? R::of ((double) r.lengthInSamples) : R::none(); }, nullptr,
+              [] (Result r, D) { return r.record.sampleRate > 0.0 ? R::of ((double) r.record.lengthInSamples) : R::none(); }, nullptr,
               "the length in samples (an album's: null when its files' rates differ)" },
             { "negativeCorrelationSeconds", R::Type::number, &rules::seconds, false, both, false, nullptr, 0, always,
-              [] (Result r, D) { return R::of (r.negativeCorrelationSeconds); }, nullptr,
+              [] (Result r, D) { return R::of (r.record.negativeCorrelationSeconds); }, nullptr,
               "time the first two channels spent out of phase (negative correlation)" },
             { "sideToMidRatio", R::Type::number, &rules::ratio, false, files, false, nullptr, 0, always,
-              [] (Result r, D) { return R::of (r.sideToMidRatio); }, nullptr, "side energy against mid energy" },
+              [] (Result r, D) { return R::of (r.record.sideToMidRatio); }, nullptr, "side energy against mid energy" },
             { "imageDensityMax", R::Type::number, &rules::count, false, files, false, nullptr, 0, always,
-              [] (Result r, D) { return R::of ((double) r.imageDensityMax); }, nullptr,
+              [] (Result r, D) { return R::of ((double) r.record.imageDensityMax); }, nullptr,
               "the largest cell count of the stereo-image picture" },
             { "files", R::Type::number, &rules::count, false, albums, true, nullptr, 0, always, [] (Result r, D) { return R::of (r.files); }, nullptr,
               "how many files the album is" },
@@ -168,7 +168,7 @@ namespace measureoutput
               [] (Result r, D d) { return R::of (verdict (r, d)); }, nullptr,
               "PASS or CHECK by the delivery check; FAILED when it could not be measured" },
             { "name", R::Type::none, nullptr, false, both, true, "File", 0, always, nullptr,
-              [] (Result r, D) { return r.kind == MeasureResult::Kind::album ? albumName (r) : r.path; } },
+              [] (Result r, D) { return r.kind == MeasureResult::Kind::album ? albumName (r) : r.record.path; } },
         };
         return all;
     }
@@ -177,9 +177,11 @@ namespace measureoutput
     {
         const bool album = r.kind == MeasureResult::Kind::album;
         if (f.read == nullptr || (f.of == Figure::Of::files && album) || (f.of == Figure::Of::albums && ! album)
-            || (! r.measured && ! f.evenUnmeasured))
+            || (! r.record.measured && ! f.evenUnmeasured))
             return Reading::none();
         auto reading = f.read (r, d);
+        if (reading.type == Reading::Type::number && f.single)
+            reading.number = (double) (float) reading.number;   // the meter's own precision, for every form alike
         if (reading.type == Reading::Type::number && f.rule != nullptr && ! figurerules::valueOf (*f.rule, reading.number))
             return Reading::none();
         return reading;

@@ -41,22 +41,22 @@ namespace measureoutput
     const std::vector<History>& histories()
     {
         static const std::vector<History> all {
-            { "momentaryHistory", &MeasureResult::momentaryHistory, "LUFS", "momentary loudness" },
-            { "shortTermHistory", &MeasureResult::shortTermHistory, "LUFS", "short-term loudness" },
-            { "correlationHistory", &MeasureResult::correlationHistory, "", "phase correlation of the first two channels, -1 to 1" },
-            { "samplePeakLeftHistory", &MeasureResult::samplePeakLeftHistory, "dBFS", "sample peak of the first channel" },
-            { "samplePeakRightHistory", &MeasureResult::samplePeakRightHistory, "dBFS", "sample peak of the second channel" },
-            { "truePeakLeftHistory", &MeasureResult::truePeakLeftHistory, "dBTP", "the largest true peak so far, first channel" },
-            { "truePeakRightHistory", &MeasureResult::truePeakRightHistory, "dBTP", "the largest true peak so far, second channel" },
+            { "momentaryHistory", &FileMeasurement::momentaryHistory, "LUFS", "momentary loudness" },
+            { "shortTermHistory", &FileMeasurement::shortTermHistory, "LUFS", "short-term loudness" },
+            { "correlationHistory", &FileMeasurement::correlationHistory, "", "phase correlation of the first two channels, -1 to 1" },
+            { "samplePeakLeftHistory", &FileMeasurement::samplePeakLeftHistory, "dBFS", "sample peak of the first channel" },
+            { "samplePeakRightHistory", &FileMeasurement::samplePeakRightHistory, "dBFS", "sample peak of the second channel" },
+            { "truePeakLeftHistory", &FileMeasurement::truePeakLeftHistory, "dBTP", "the largest true peak so far, first channel" },
+            { "truePeakRightHistory", &FileMeasurement::truePeakRightHistory, "dBTP", "the largest true peak so far, second channel" },
         };
         return all;
     }
 
     juce::String verdict (const MeasureResult& r, const Delivery& d)
     {
-        if (! r.measured)
+        if (! r.record.measured)
             return "FAILED";
-        return meterrules::deliveryWord (meterrules::passesDelivery (r.integratedLufs, r.deliveryTruePeakDbtp(), d.target, d.threshold));
+        return meterrules::deliveryWord (meterrules::passesDelivery (r.record.integratedLufs, r.deliveryTruePeakDbtp(), d.target, d.threshold));
     }
 
     std::vector<Column> tableColumns (bool withVerdict, bool withPrecise)
@@ -89,16 +89,16 @@ namespace measureoutput
     juce::String tableRow (const MeasureResult& r, const Delivery& d)
     {
         const auto cells = tableCells (r, d);
-        if (! r.measured)
+        if (! r.record.measured)
             return juce::String ("FAILED").paddedLeft (' ', tableColumns (false).front().width) + "  "
-                   + cells.back() + ": " + r.errorText;
+                   + cells.back() + ": " + r.record.errorText;
 
         const auto columns = tableColumns (d.verdictInTable, d.preciseInTable);
         juce::String out;
         for (size_t i = 0; i < cells.size(); ++i)
             out << (columns[i].width > 0 ? cells[i].paddedLeft (' ', columns[i].width) : "  " + cells[i]);
-        if (r.errorText.isNotEmpty())
-            out << ": " << r.errorText;   // an album some of whose files could not be measured
+        if (r.record.errorText.isNotEmpty())
+            out << ": " << r.record.errorText;   // an album some of whose files could not be measured
         return out;
     }
 
@@ -131,11 +131,11 @@ namespace measureoutput
         if (r.hasHistories)
         {
             for (auto& h : histories())
-                out << ",\"" << h.key << "\":" << floats (r.*(h.values));
+                out << ",\"" << h.key << "\":" << floats (r.record.*(h.values));
             out << ",\"truePeakOvers\":[";
-            for (int i = 0; i < r.truePeakOvers.size(); ++i)
-                out << (i > 0 ? ",[" : "[") << numbertext::shortest (r.truePeakOvers[i].first) << ","
-                    << numbertext::shortest ((float) r.truePeakOvers[i].second) << "]";
+            for (int i = 0; i < r.record.truePeakOvers.size(); ++i)
+                out << (i > 0 ? ",[" : "[") << numbertext::shortest (r.record.truePeakOvers[i].first) << ","
+                    << numbertext::shortest ((float) r.record.truePeakOvers[i].second) << "]";
             out << "]";
         }
         return out << "}";

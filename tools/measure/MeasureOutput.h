@@ -34,7 +34,7 @@ namespace measureoutput
     struct History
     {
         const char* key;
-        juce::Array<float> MeasureResult::* values;
+        juce::Array<float> FileMeasurement::* values;
         const char* unit;
         const char* description;
     };
