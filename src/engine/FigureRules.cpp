@@ -24,9 +24,12 @@ namespace figurerules
         }
         // Adding 0.0 turns -0.0 into 0.0; the rounding itself is the framework's fixed notation.
         const auto digits = juce::String (*value + 0.0, rule.decimals);
-        return rule.style == Style::signedFixed && ! digits.startsWithChar ('-') && digits.containsAnyOf ("123456789")
-                   ? "+" + digits
-                   : digits;
+        if (rule.style == Style::fixed)
+            return digits;
+        // A gain is signed, except one that rounds to nothing either way.
+        if (! digits.containsAnyOf ("123456789"))
+            return digits.trimCharactersAtStart ("-");
+        return digits.startsWithChar ('-') ? digits : "+" + digits;
     }
 
     juce::String text (const Rule& rule, double value, const juce::String& dash)
