@@ -81,6 +81,8 @@ TEST (FigureTable, EveryFormCarriesEachFigureOnceWithItsDecimals)
             EXPECT_TRUE (parsed.getDynamicObject()->hasProperty (f.key));
             EXPECT_EQ (header.indexOf (f.key, false, header.indexOf (f.key) + 1), -1);
             const auto value = written (f, r, d);
+            if (value.type != Reading::Type::none)
+                EXPECT_EQ ((int) value.type, (int) f.type) << "written as another type than the table says";
             const auto field = row[header.indexOf (f.key)];
             if (value.type == Reading::Type::number)
             {

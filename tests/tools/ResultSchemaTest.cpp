@@ -26,6 +26,7 @@ TEST (ResultSchema, TheCheckedInCopyIsTheMeasurersOwn)
     EXPECT_EQ (juce::JSON::toString (file["integratedLufs"]["type"], true), "[\"number\", \"null\"]");
     EXPECT_EQ (file["kind"]["const"].toString(), "file");
     EXPECT_TRUE (file["integratedLufs"]["description"].toString().endsWith ("(LUFS)"));
+    EXPECT_EQ (file["truePeakDbtp"]["unit"].toString(), "dBTP");
 }
 
 TEST (ResultSchema, EveryOutputFormOfAMixedBatchValidates)

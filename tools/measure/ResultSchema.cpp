@@ -81,7 +81,9 @@ namespace resultschema
                     break;
                 case Reading::Type::none: break;
             }
-            s->setProperty ("description", describe (f.description, key.startsWith ("channel") ? "" : unit));
+            s->setProperty ("description", describe (f.description, unit));
+            if (juce::String (unit).isNotEmpty())
+                s->setProperty ("unit", unit);   // an annotation for readers; validators pass over it
             return juce::var (s);
         }
 
