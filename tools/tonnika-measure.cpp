@@ -12,8 +12,8 @@
 #include "measure/MeasureBatch.h"
 #include "measure/MeasureOptions.h"
 #include "measure/MeasureOutput.h"
-#include "measure/ResultSchema.h"
 #include "measure/PlotFiles.h"
+#include "measure/ResultSchema.h"
 #include "measure/WholeLines.h"
 #include "plot/LoudnessPlot.h"
 
@@ -226,7 +226,7 @@ int main (int argc, char** argv)
         if (! plotFolder.isDirectory() && ! plotFolder.createDirectory())
         {
             write (stderr, "tonnika-measure: cannot make the folder for the pictures " + *options.plotFolder + "\n");
-            return usageError;
+            return notWritten;
         }
         drawPicture = [&] (const FileMeasurement& record, size_t index) {
             if (record.measured)
@@ -234,13 +234,23 @@ int main (int argc, char** argv)
                                                      options.plotWidth, options.plotHeight);
         };
     }
+    bool picturesMissing = false;
     auto writePicture = [&] (const MeasureResult& result, size_t index) {
+        const auto& path = result.record.path;
+        juce::String problem;
         juce::File written;
         if (! result.record.measured)
-            write (stderr, "tonnika-measure: no picture of " + result.record.path + ": it could not be measured\n");
-        else if (const auto outcome = plotfiles::writeNew (plotFolder, result.record.path, pictures[index], written); outcome.failed())
-            write (stderr, "tonnika-measure: could not write the picture of " + result.record.path + " into "
-                               + plotFolder.getFullPathName() + ": " + outcome.getErrorMessage() + "\n");
+            write (stderr, "tonnika-measure: no picture of " + path + ": it could not be measured\n");
+        else if (pictures[index].isEmpty())
+            problem = "the picture of " + path + " could not be drawn";
+        else if (const auto outcome = plotfiles::writeNew (plotFolder, path, pictures[index], written); outcome.failed())
+            problem = "could not write the picture of " + path + " into " + plotFolder.getFullPathName() + ": "
+                      + outcome.getErrorMessage();
+        if (problem.isNotEmpty())
+        {
+            picturesMissing = true;
+            write (stderr, "tonnika-measure: " + problem + "\n");
+        }
         pictures[index].reset();
     };
 
@@ -273,5 +283,6 @@ int main (int argc, char** argv)
         report.add (album.result());
     report.end();
 
-    return report.exitStatus (found.problems.isEmpty() && ! found.paths.empty());
+    const auto status = report.exitStatus (found.problems.isEmpty() && ! found.paths.empty());
+    return picturesMissing && status == allPassed ? notWritten : status;
 }

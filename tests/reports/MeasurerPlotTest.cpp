@@ -86,4 +86,10 @@ TEST (MeasurerPlot, ThePictureOfEachFileWithoutADisplay)
     const auto second = juce::ImageFileFormat::loadFrom (pictures.getChildFile ("song-2.png"));
     EXPECT_EQ (second.getWidth(), 800);
     EXPECT_EQ (second.getHeight(), 300);
+
+    // A folder that cannot be made ends the run before anything is measured, as a failed write.
+    folder.getFile ("plain").replaceWithText ("a file, not a folder");
+    const auto nowhere = measurerrun::run (folder, "--plot plain/pictures song.wav", "env -u DISPLAY");
+    EXPECT_EQ (nowhere.status, 4);
+    EXPECT_TRUE (nowhere.err.contains ("cannot make the folder for the pictures plain/pictures")) << nowhere.err;
 }

@@ -352,6 +352,6 @@ juce::String MeasureOptions::helpText()
          "  1  a file could not be measured, or no audio file was found\n"
          "  2  the command line was not understood\n"
          "  3  with --check: every file was measured, but a verdict was CHECK\n"
-         "  4  the results could not be written (a full disk, a closed pipe)\n";
+         "  4  the results could not be written (a full disk, a closed pipe), or with --plot a picture\n";
     return t;
 }
