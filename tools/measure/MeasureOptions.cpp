@@ -209,7 +209,7 @@ juce::String MeasureOptions::helpText()
       << "\n"
          "Measures audio files from their first sample to their last: integrated loudness (ITU-R BS.1770,\n"
          "gated), loudness range (EBU Tech 3342), true peak (4x oversampled) and sample peak. Nothing is\n"
-         "played and no file is written.\n"
+         "played and no audio file is written.\n"
          "\n"
          "Inputs\n"
          "  FILE              an audio file: WAV, AIFF, FLAC, Ogg Vorbis, MP3, and through FFmpeg\n"
