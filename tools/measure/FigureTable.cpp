@@ -42,6 +42,11 @@ namespace measureoutput
         }
     }
 
+    // Each row, as Figure lists its members: the key; what it is written as; its rule; whether it is
+    // single precision; whose figure it is; whether a result that was not measured has it too; the
+    // table's heading and width, and when the table shows it; how it is read; the table's own text
+    // where the rule's is not enough; and what it is. Rows with a heading are the table's columns,
+    // in this order.
     const std::vector<Figure>& figureTable()
     {
         using Channel = ChannelFigures::Channel;
