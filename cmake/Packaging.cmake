@@ -85,6 +85,8 @@ install(FILES "${pkg_src}/tonnika-offline.svg" DESTINATION "${CMAKE_INSTALL_DATA
         RENAME "${TONNIKA_APP_ID}.svg")
 install(FILES "${pkg_out}/tonnika-offline.1.gz" "${pkg_out}/tonnika-measure.1.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# The JSON Schema of the measurer's results, for the pipelines that read them.
+install(FILES "${pkg_src}/tonnika-measure-results.schema.json" DESTINATION "${CMAKE_INSTALL_DATADIR}/tonnika-offline")
 install(FILES "${pkg_out}/copyright" "${pkg_out}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tonnika-offline")
 

@@ -7,11 +7,15 @@
 #include "measure/AlbumMeasurement.h"
 #include "measure/DoneResults.h"
 #include "measure/FileList.h"
+#include "measure/FolderAlbums.h"
 #include "measure/InputFiles.h"
 #include "measure/MeasureBatch.h"
 #include "measure/MeasureOptions.h"
 #include "measure/MeasureOutput.h"
+#include "measure/PlotFiles.h"
+#include "measure/ResultSchema.h"
 #include "measure/WholeLines.h"
+#include "plot/LoudnessPlot.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -157,6 +161,11 @@ int main (int argc, char** argv)
         write (stdout, "tonnika-measure " TONNIKA_VERSION "\n");
         return allPassed;
     }
+    if (options.schema)
+    {
+        write (stdout, resultschema::text());
+        return allPassed;
+    }
     if (options.listPresets)
     {
         write (stdout, deliverypresets::listing());
@@ -202,24 +211,69 @@ int main (int argc, char** argv)
 
     const auto wantedJobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     const auto jobs = (int) std::clamp<size_t> ((size_t) wantedJobs, 1, std::max<size_t> (1, paths.size()));
-    const auto keep = options.histories ? MeasureResult::Keep::everything
-                      : options.album   ? MeasureResult::Keep::loudness
-                                        : MeasureResult::Keep::figures;
+    const auto keep = options.histories                         ? MeasureResult::Keep::everything
+                      : options.album || options.albumByFolder ? MeasureResult::Keep::loudness
+                                                                : MeasureResult::Keep::figures;
+
+    // The pictures are drawn on the workers and written here, in the order of the files, so the
+    // numbers added to taken names follow the list.
+    juce::File plotFolder;
+    std::vector<juce::MemoryBlock> pictures (options.plotFolder ? paths.size() : 0);
+    MeasureBatch::RecordSeen drawPicture;
+    if (options.plotFolder)
+    {
+        plotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (*options.plotFolder);
+        if (! plotFolder.isDirectory() && ! plotFolder.createDirectory())
+        {
+            write (stderr, "tonnika-measure: cannot make the folder for the pictures " + *options.plotFolder + "\n");
+            return notWritten;
+        }
+        drawPicture = [&] (const FileMeasurement& record, size_t index) {
+            if (record.measured)
+                pictures[index] = loudnessplot::png (record, options.targetInForce(), options.thresholdInForce(),
+                                                     options.plotWidth, options.plotHeight);
+        };
+    }
+    bool picturesMissing = false;
+    auto writePicture = [&] (const MeasureResult& result, size_t index) {
+        const auto& path = result.record.path;
+        juce::String problem;
+        juce::File written;
+        if (! result.record.measured)
+            write (stderr, "tonnika-measure: no picture of " + path + ": it could not be measured\n");
+        else if (pictures[index].isEmpty())
+            problem = "the picture of " + path + " could not be drawn";
+        else if (const auto outcome = plotfiles::writeNew (plotFolder, path, pictures[index], written); outcome.failed())
+            problem = "could not write the picture of " + path + " into " + plotFolder.getFullPathName() + ": "
+                      + outcome.getErrorMessage();
+        if (problem.isNotEmpty())
+        {
+            picturesMissing = true;
+            write (stderr, "tonnika-measure: " + problem + "\n");
+        }
+        pictures[index].reset();
+    };
 
     MeasureBatch batch (paths.size(), jobs, MeasureBatch::defaultWindow (jobs));
     const bool showProgress = isatty (STDERR_FILENO) != 0;
     AlbumMeasurement album;
+    FolderAlbums folderAlbums (paths);
     Report report (options);
 
     report.begin();
     batch.run (
-        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep, options.measuring),
-        [&] (MeasureResult&& result, size_t) {
+        MeasureBatch::measuring (paths, jobs, options.thresholdInForce(), keep, options.measuring, drawPicture),
+        [&] (MeasureResult&& result, size_t index) {
             if (showProgress)
                 write (stderr, "\r\033[K");
+            if (options.plotFolder)
+                writePicture (result, index);
             if (options.album)
                 album.add (result);
             report.add (result);
+            if (options.albumByFolder)
+                if (auto folderAlbum = folderAlbums.add (result, index))
+                    report.add (*folderAlbum);
         },
         [&] {
             if (showProgress)
@@ -229,5 +283,6 @@ int main (int argc, char** argv)
         report.add (album.result());
     report.end();
 
-    return report.exitStatus (found.problems.isEmpty() && ! found.paths.empty());
+    const auto status = report.exitStatus (found.problems.isEmpty() && ! found.paths.empty());
+    return picturesMissing && status == allPassed ? notWritten : status;
 }

@@ -1,5 +1,6 @@
 #include "panel/FileTableCells.h"
 
+#include "engine/FigureRules.h"
 #include "engine/MeterRules.h"
 
 namespace filetable
@@ -24,14 +25,9 @@ namespace filetable
     using meterrules::isMissing;
     using meterrules::oneDecimal;
 
-    static juce::String levelText (double level, const char* unit)
-    {
-        return meterrules::levelText (level, "-", unit);
-    }
-
     juce::String lengthText (double durationSeconds)
     {
-        return meterrules::minutesSeconds (durationSeconds);
+        return figurerules::text (figurerules::length, durationSeconds, "-");
     }
 
     Cell cell (const FileMeasurement& r, int columnId, double target, double threshold)
@@ -52,19 +48,21 @@ namespace filetable
             case channelsColumn:   return { r.isMono ? "Mono" : "St", false };
             case integratedColumn:
                 // A file without a reading cannot be on target either, so the dash is red too.
-                return { levelText (r.integratedLufs, " LUFS"),
+                return { figurerules::withUnit (figurerules::loudness, r.integratedLufs, "-"),
                          isMissing (r.integratedLufs) || meterrules::isOffTarget (r.integratedLufs, target) };
             case rangeColumn:
-                return { r.hasLoudnessRange ? oneDecimal (r.loudnessRangeLu) + " LU" : juce::String ("-"), false };
+                return { figurerules::withUnit (figurerules::loudnessUnits,
+                                                 r.hasLoudnessRange ? std::optional<double> (r.loudnessRangeLu) : std::nullopt, "-"),
+                         false };
             case truePeakColumn:
             {
                 const auto tp = meterrules::truePeak (r);
-                return { levelText (tp, " dBTP"), meterrules::isOverThreshold (tp, threshold) };
+                return { figurerules::withUnit (figurerules::truePeak, tp, "-"), meterrules::isOverThreshold (tp, threshold) };
             }
             case maxColumn:
-                return { levelText (r.samplePeakMaxDbfs, " dBFS"), meterrules::isFullScale (r.samplePeakMaxDbfs) };
+                return { figurerules::withUnit (figurerules::samplePeak, r.samplePeakMaxDbfs, "-"), meterrules::isFullScale (r.samplePeakMaxDbfs) };
             case oversColumn:
-                return { juce::String (r.truePeakOvers.size()), meterrules::oversAreRed (r.truePeakOvers.size()) };
+                return { figurerules::text (figurerules::count, r.truePeakOvers.size(), "-"), meterrules::oversAreRed (r.truePeakOvers.size()) };
             case monoColumn:
             {
                 const auto verdict = meterrules::monoVerdict (r.monoLossLu);

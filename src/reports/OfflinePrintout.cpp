@@ -182,28 +182,9 @@ void OfflinePrintout::paint (juce::Graphics& g)
 
     if (snapshot.chartRecord != nullptr)
     {
-        const juce::Rectangle<float> box (L, y, iw, 120.0f);
-        g.setColour (chartPaper);
-        g.fillRect (box);
-        g.setColour (ink.withAlpha (0.25f));
-        g.drawRect (box, 0.8f);
-        reportcharts::drawChart (g, box, snapshot);
+        reportcharts::drawChartBox (g, { L, y, iw, 120.0f }, snapshot);
         y += 126.0f;
-
-        const auto items = reportcharts::keyItems (snapshot);
-        const auto columnWidth = iw / 2.0f;
-        g.setFont (Font::plainFont (8.5f));
-        for (size_t i = 0; i < items.size(); ++i)
-        {
-            const auto x = L + (float) (i % 2) * columnWidth;
-            const auto ky = y + (float) (i / 2) * 12.0f;
-            g.setColour (items[i].colour);
-            g.fillRect (items[i].tick ? juce::Rectangle<float> (x + 5.0f, ky + 1.0f, 1.6f, 9.0f)
-                                      : juce::Rectangle<float> (x, ky + 5.0f, 12.0f, 1.6f));
-            g.setColour (ink.withAlpha (0.75f));
-            drawText (g, items[i].text, units (x + 16.0f, ky, columnWidth - 20.0f, 11.0f), juce::Justification::centredLeft);
-        }
-        y += (float) ((items.size() + 1) / 2) * 12.0f + 10.0f;
+        y += reportcharts::drawKey (g, { L, y, iw, 0.0f }, snapshot) + 10.0f;
     }
 
     const auto columns = reporttable::reportColumns (snapshot.page, snapshot.kind);

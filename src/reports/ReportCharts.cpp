@@ -303,4 +303,33 @@ namespace reportcharts
             drawLoudnessChart (g, box, s);
         }
     }
+
+    void drawChartBox (juce::Graphics& g, juce::Rectangle<float> box, const ReportSnapshot& s)
+    {
+        g.setColour (chartPaper);
+        g.fillRect (box);
+        g.setColour (ink.withAlpha (0.25f));
+        g.drawRect (box, 0.8f);
+        drawChart (g, box, s);
+    }
+
+    float drawKey (juce::Graphics& g, juce::Rectangle<float> area, const ReportSnapshot& s)
+    {
+        const auto items = keyItems (s);
+        const auto columnWidth = area.getWidth() / 2.0f;
+        g.setFont (VintageLookAndFeel::plainFont (8.5f));
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            const auto x = area.getX() + (float) (i % 2) * columnWidth;
+            const auto ky = area.getY() + (float) (i / 2) * 12.0f;
+            g.setColour (items[i].colour);
+            g.fillRect (items[i].tick ? juce::Rectangle<float> (x + 5.0f, ky + 1.0f, 1.6f, 9.0f)
+                                      : juce::Rectangle<float> (x, ky + 5.0f, 12.0f, 1.6f));
+            g.setColour (ink.withAlpha (0.75f));
+            // Text boxes are whole sheet units, as everywhere on the sheet.
+            g.drawText (items[i].text, juce::Rectangle<int> ((int) (x + 16.0f), (int) ky, (int) (columnWidth - 20.0f), 11),
+                        juce::Justification::centredLeft, true);
+        }
+        return (float) ((items.size() + 1) / 2) * 12.0f;
+    }
 }

@@ -32,4 +32,11 @@ namespace reportcharts
 
     // The drawer of the snapshot's page and kind.
     void drawChart (juce::Graphics&, juce::Rectangle<float> box, const ReportSnapshot&);
+
+    // The chart as the sheet shows it: on its own paper with a thin frame.
+    void drawChartBox (juce::Graphics&, juce::Rectangle<float> box, const ReportSnapshot&);
+
+    // The key items in two columns of `area`'s width, 12 units a row, from its top left; returns the
+    // height they took.
+    float drawKey (juce::Graphics&, juce::Rectangle<float> area, const ReportSnapshot&);
 }

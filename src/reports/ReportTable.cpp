@@ -1,5 +1,6 @@
 #include "reports/ReportTable.h"
 
+#include "engine/FigureRules.h"
 #include "engine/MeterRules.h"
 
 #include <algorithm>
@@ -15,10 +16,10 @@ namespace reporttable
             return juce::String (value + 0.0, 2); // + 0.0: a negative zero reads "0.00"
         }
 
-        // A level with one decimal, or "--" when missing; the unit follows either way.
-        juce::String level (double value, const char* unit)
+        // A level with its decimals, or "--" when missing; the unit follows either way.
+        juce::String level (const figurerules::Rule& rule, double value)
         {
-            return meterrules::levelText (value, "--") + unit;
+            return figurerules::withUnit (rule, value, "--", true);
         }
 
         ReportColumn column (ColumnKind kind, float width)
@@ -120,16 +121,18 @@ namespace reporttable
         switch (kind)
         {
             case ColumnKind::file:          return row.isMono ? row.name + "  (mono)" : row.name;
-            case ColumnKind::length:        return meterrules::minutesSeconds (row.lengthSeconds);
-            case ColumnKind::integrated:    return level (row.integrated, " LUFS");
-            case ColumnKind::range:         return row.hasRange ? oneDecimal (row.range) + " LU" : juce::String ("--");
-            case ColumnKind::truePeak:      return level (row.truePeak, " dBTP");
-            case ColumnKind::maxPeak:       return level (row.maxPeak, " dBFS");
-            case ColumnKind::overs:         return juce::String (row.overs);
-            case ColumnKind::peakLeft:      return level (row.peakLeft, " dBFS");
-            case ColumnKind::peakRight:     return level (row.peakRight, " dBFS");
-            case ColumnKind::truePeakLeft:  return level (row.truePeakLeft, " dBTP");
-            case ColumnKind::truePeakRight: return level (row.truePeakRight, " dBTP");
+            case ColumnKind::length:        return figurerules::text (figurerules::length, row.lengthSeconds, "--");
+            case ColumnKind::integrated:    return level (figurerules::loudness, row.integrated);
+            case ColumnKind::range:
+                return figurerules::withUnit (figurerules::loudnessUnits,
+                                              row.hasRange ? std::optional<double> (row.range) : std::nullopt, "--");
+            case ColumnKind::truePeak:      return level (figurerules::truePeak, row.truePeak);
+            case ColumnKind::maxPeak:       return level (figurerules::samplePeak, row.maxPeak);
+            case ColumnKind::overs:         return figurerules::text (figurerules::count, row.overs, "--");
+            case ColumnKind::peakLeft:      return level (figurerules::samplePeak, row.peakLeft);
+            case ColumnKind::peakRight:     return level (figurerules::samplePeak, row.peakRight);
+            case ColumnKind::truePeakLeft:  return level (figurerules::truePeak, row.truePeakLeft);
+            case ColumnKind::truePeakRight: return level (figurerules::truePeak, row.truePeakRight);
             case ColumnKind::lowest:
                 return row.lowestCorrelation > 8.0 ? juce::String ("--") : twoDecimals (row.lowestCorrelation);
             case ColumnKind::width:         return twoDecimals (row.width);

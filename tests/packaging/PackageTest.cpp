@@ -85,6 +85,12 @@ namespace
             EXPECT_EQ (pngSize (png), std::make_pair (size, size)) << png.getFullPathName();
         }
 
+        // The measurer's results schema where its --help says it is, the same as it prints.
+        const auto schema = share.getChildFile ("tonnika-offline/tonnika-measure-results.schema.json");
+        EXPECT_TRUE (juce::JSON::parse (schema.loadFileAsString())["$defs"]["file"].isObject()) << schema.getFullPathName();
+        EXPECT_EQ (schema.loadFileAsString(),
+                   juce::File (TONNIKA_SOURCE_DIR "/packaging/tonnika-measure-results.schema.json").loadFileAsString());
+
         // The menu entry opens audio files with the application.
         const auto entry = share.getChildFile ("applications/" + id + ".desktop").loadFileAsString();
         EXPECT_TRUE (entry.contains ("\nExec=tonnika-offline %F\n")) << entry;

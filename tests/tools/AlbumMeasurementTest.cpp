@@ -63,16 +63,16 @@ TEST_F (Album, OneFileIsItsOwnProgramme)
     album.add (file);
     const auto r = album.result();
 
-    ASSERT_TRUE (r.measured);
-    EXPECT_TRUE (r.errorText.isEmpty());
+    ASSERT_TRUE (r.record.measured);
+    EXPECT_TRUE (r.record.errorText.isEmpty());
     EXPECT_EQ (r.kind, MeasureResult::Kind::album);
-    EXPECT_NEAR (r.integratedLufs, file.integratedLufs, 0.001);
-    EXPECT_NEAR (r.loudnessRangeLu, file.loudnessRangeLu, 0.001);
+    EXPECT_NEAR (r.record.integratedLufs, file.record.integratedLufs, 0.001);
+    EXPECT_NEAR (r.record.loudnessRangeLu, file.record.loudnessRangeLu, 0.001);
     EXPECT_EQ (r.maxMomentaryLufs, file.maxMomentaryLufs);
     EXPECT_EQ (r.maxShortTermLufs, file.maxShortTermLufs);
-    EXPECT_EQ (r.truePeakLeftDbtp, file.truePeakLeftDbtp);
-    EXPECT_EQ (r.lengthInSamples, file.lengthInSamples);
-    EXPECT_EQ (r.sampleRate, 48000.0);
+    EXPECT_EQ (r.record.truePeakLeftDbtp, file.record.truePeakLeftDbtp);
+    EXPECT_EQ (r.record.lengthInSamples, file.record.lengthInSamples);
+    EXPECT_EQ (r.record.sampleRate, 48000.0);
 }
 
 TEST_F (Album, FilesAsIfJoinedEndToEnd)
@@ -85,12 +85,12 @@ TEST_F (Album, FilesAsIfJoinedEndToEnd)
     };
     const auto album = albumOf (parts, 48000);
     const auto whole = joined (parts, 48000);
-    ASSERT_TRUE (album.measured);
-    EXPECT_NEAR (album.integratedLufs, whole.integratedLufs, 0.05);
-    EXPECT_NEAR (album.loudnessRangeLu, whole.loudnessRangeLu, 0.2);
+    ASSERT_TRUE (album.record.measured);
+    EXPECT_NEAR (album.record.integratedLufs, whole.record.integratedLufs, 0.05);
+    EXPECT_NEAR (album.record.loudnessRangeLu, whole.record.loudnessRangeLu, 0.2);
     EXPECT_NEAR (album.maxShortTermLufs, whole.maxShortTermLufs, 0.2);
-    EXPECT_NEAR (album.durationSeconds, whole.durationSeconds, 1e-9);
-    EXPECT_EQ (album.lengthInSamples, whole.lengthInSamples);
+    EXPECT_NEAR (album.record.durationSeconds, whole.record.durationSeconds, 1e-9);
+    EXPECT_EQ (album.record.lengthInSamples, whole.record.lengthInSamples);
     EXPECT_EQ (album.files, 3);
     EXPECT_EQ (album.filesMeasured, 3);
 }
@@ -103,9 +103,9 @@ TEST_F (Album, FilesShorterThanAShortTermWindow)
         parts.push_back (passages (44100, { { 1.0 + 0.11 * i, -14.0 - 2.5 * (i % 5) } }, 100 + i));
     const auto album = albumOf (parts, 44100);
     const auto whole = joined (parts, 44100);
-    EXPECT_NEAR (album.integratedLufs, whole.integratedLufs, 0.05);
-    EXPECT_GT (whole.loudnessRangeLu, 3.0f);
-    EXPECT_NEAR (album.loudnessRangeLu, whole.loudnessRangeLu, 0.2);
+    EXPECT_NEAR (album.record.integratedLufs, whole.record.integratedLufs, 0.05);
+    EXPECT_GT (whole.record.loudnessRangeLu, 3.0f);
+    EXPECT_NEAR (album.record.loudnessRangeLu, whole.record.loudnessRangeLu, 0.2);
 }
 
 TEST_F (Album, PeaksOversAndFilesThatFailed)
@@ -118,8 +118,8 @@ TEST_F (Album, PeaksOversAndFilesThatFailed)
     ASSERT_EQ (a.truePeakOverCount, 1);   // above the -1 dBTP the files were measured against
 
     MeasureResult missing;
-    missing.path = "missing.wav";
-    missing.errorText = "Could not read this file. The format may not be supported.";
+    missing.record.path = "missing.wav";
+    missing.record.errorText = "Could not read this file. The format may not be supported.";
 
     AlbumMeasurement album;
     album.add (b);
@@ -127,20 +127,20 @@ TEST_F (Album, PeaksOversAndFilesThatFailed)
     album.add (a);
     album.add (a);
     const auto r = album.result();
-    EXPECT_TRUE (r.measured);
+    EXPECT_TRUE (r.record.measured);
     EXPECT_EQ (r.files, 4);
     EXPECT_EQ (r.filesMeasured, 3);
-    EXPECT_EQ (r.errorText, "1 of 4 files could not be measured.");
-    EXPECT_EQ (r.truePeakLeftDbtp, a.truePeakLeftDbtp);
-    EXPECT_EQ (r.samplePeakMaxDbfs, a.samplePeakMaxDbfs);
+    EXPECT_EQ (r.record.errorText, "1 of 4 files could not be measured.");
+    EXPECT_EQ (r.record.truePeakLeftDbtp, a.record.truePeakLeftDbtp);
+    EXPECT_EQ (r.record.samplePeakMaxDbfs, a.record.samplePeakMaxDbfs);
     EXPECT_EQ (r.truePeakOverCount, 2);
-    EXPECT_FALSE (r.isMono);
-    EXPECT_EQ (r.sampleRate, 0.0);      // the rates differ: no one rate, no length in samples
-    EXPECT_EQ (r.lengthInSamples, 0);
-    EXPECT_NEAR (r.durationSeconds, 3.0, 1e-9);
+    EXPECT_FALSE (r.record.isMono);
+    EXPECT_EQ (r.record.sampleRate, 0.0);      // the rates differ: no one rate, no length in samples
+    EXPECT_EQ (r.record.lengthInSamples, 0);
+    EXPECT_NEAR (r.record.durationSeconds, 3.0, 1e-9);
 
     AlbumMeasurement none;
     none.add (missing);
-    EXPECT_FALSE (none.result().measured);
-    EXPECT_EQ (none.result().errorText, "No file could be measured.");
+    EXPECT_FALSE (none.result().record.measured);
+    EXPECT_EQ (none.result().record.errorText, "No file could be measured.");
 }

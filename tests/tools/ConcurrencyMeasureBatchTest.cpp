@@ -14,8 +14,8 @@ namespace
     MeasureResult fakeResult (size_t index)
     {
         MeasureResult r;
-        r.path = juce::String ((int) index);
-        r.measured = true;
+        r.record.path = juce::String ((int) index);
+        r.record.measured = true;
         return r;
     }
 }
@@ -53,7 +53,7 @@ TEST (ConcurrencyMeasureBatch, HandsOverInOrderWithBoundedWaiting)
             },
             [&] (MeasureResult&& result, size_t index) {
                 EXPECT_EQ (index, handedOver);
-                EXPECT_EQ (result.path, juce::String ((int) handedOver));
+                EXPECT_EQ (result.record.path, juce::String ((int) handedOver));
                 ++handedOver;
                 --outstanding;
                 const auto p = batch.progress();
@@ -104,11 +104,11 @@ TEST (ConcurrencyMeasureBatch, MeasuresRealFilesSideBySide)
     ASSERT_EQ (results.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
     {
-        EXPECT_EQ (results[i].path, paths[i]);
-        EXPECT_EQ (results[i].measured, i + 1 < paths.size()) << paths[i] << ": " << results[i].errorText;
+        EXPECT_EQ (results[i].record.path, paths[i]);
+        EXPECT_EQ (results[i].record.measured, i + 1 < paths.size()) << paths[i] << ": " << results[i].record.errorText;
     }
     // Louder files first: each one was measured from its own samples.
     for (size_t i = 1; i < 8; ++i)
-        EXPECT_LT (results[i].integratedLufs, results[i - 1].integratedLufs);
-    EXPECT_FALSE (results[0].momentaryHistory.isEmpty());
+        EXPECT_LT (results[i].record.integratedLufs, results[i - 1].record.integratedLufs);
+    EXPECT_FALSE (results[0].record.momentaryHistory.isEmpty());
 }

@@ -13,14 +13,14 @@ namespace
     std::string resultLine (const juce::String& path, bool withHistories = false)
     {
         MeasureResult r;
-        r.path = path;
-        r.fileName = path.fromLastOccurrenceOf ("/", false, false);
-        r.measured = true;
+        r.record.path = path;
+        r.record.fileName = path.fromLastOccurrenceOf ("/", false, false);
+        r.record.measured = true;
         if (withHistories)
         {
             r.hasHistories = true;
-            r.momentaryHistory = { -20.0f, -21.0f };
-            r.truePeakOvers.add ({ 1.5, -0.1 });
+            r.record.momentaryHistory = { -20.0f, -21.0f };
+            r.record.truePeakOvers.add ({ 1.5, -0.1 });
         }
         return measureoutput::jsonObject (r, { -14.0, -1.0 }).toStdString();
     }

@@ -16,17 +16,17 @@ namespace
     MeasureResult measured (double integrated, double truePeak, double seconds)
     {
         MeasureResult r;
-        r.path = "/music/a.wav";
-        r.fileName = "a.wav";
-        r.measured = true;
-        r.sampleRate = 44100.0;
-        r.channelsMeasured = 2;
-        r.lengthInSamples = (juce::int64) (seconds * 44100.0);
-        r.durationSeconds = seconds;
+        r.record.path = "/music/a.wav";
+        r.record.fileName = "a.wav";
+        r.record.measured = true;
+        r.record.sampleRate = 44100.0;
+        r.record.channelsMeasured = 2;
+        r.record.lengthInSamples = (juce::int64) (seconds * 44100.0);
+        r.record.durationSeconds = seconds;
         // The meter's levels are single precision: the command line only ever sees these.
-        r.integratedLufs = (float) integrated;
-        r.truePeakLeftDbtp = r.truePeakRightDbtp = (float) truePeak;
-        r.samplePeakMaxDbfs = -1.5f;
+        r.record.integratedLufs = (float) integrated;
+        r.record.truePeakLeftDbtp = r.record.truePeakRightDbtp = (float) truePeak;
+        r.record.samplePeakMaxDbfs = -1.5f;
         return r;
     }
 
@@ -66,14 +66,14 @@ TEST (MeasureOutput, FailedFilesAndAlbums)
 {
     const Delivery d { -14.0, -1.0, true };
     MeasureResult failed;
-    failed.path = "broken.wav";
-    failed.errorText = "Could not read this file. The format may not be supported.";
+    failed.record.path = "broken.wav";
+    failed.record.errorText = "Could not read this file. The format may not be supported.";
     EXPECT_EQ (verdict (failed, d), "FAILED");
-    EXPECT_EQ (tableRow (failed, d).trim(), "FAILED  broken.wav: " + failed.errorText);
+    EXPECT_EQ (tableRow (failed, d).trim(), "FAILED  broken.wav: " + failed.record.errorText);
 
     auto album = measured (-14.2, -1.5, 600.0);
     album.kind = MeasureResult::Kind::album;
-    album.sampleRate = 0.0;   // files at different rates
+    album.record.sampleRate = 0.0;   // files at different rates
     album.files = 3;
     album.filesMeasured = 3;
     EXPECT_EQ (cellUnder (album, d, "File"), "(album of 3 files)");
@@ -91,7 +91,7 @@ TEST (MeasureOutput, FailedFilesAndAlbums)
     EXPECT_EQ (f["kind"].toString(), "file");
 
     album.filesMeasured = 2;
-    album.errorText = "1 of 3 files could not be measured.";
+    album.record.errorText = "1 of 3 files could not be measured.";
     EXPECT_TRUE (tableRow (album, d).endsWith ("(album: 2 of 3 files measured): 1 of 3 files could not be measured."));
 }
 
@@ -111,7 +111,7 @@ TEST (MeasureOutput, ExtraFigures)
     EXPECT_EQ ((double) json["peakToLoudnessLu"], 15.5);
 
     // Without a loudness or a peak there is no ratio.
-    r.integratedLufs = -200.0f;
+    r.record.integratedLufs = -200.0f;
     EXPECT_EQ (cellUnder (r, d, "PLR"), "-");
     EXPECT_TRUE (juce::JSON::parse (jsonObject (r, d))["peakToLoudnessLu"].isVoid());
 }
@@ -154,14 +154,14 @@ TEST (MeasureOutput, TextFieldsAreQuoted)
     EXPECT_EQ (jsonQuoted (juce::String::fromUTF8 ("ünï")), juce::String::fromUTF8 ("\"ünï\""));
 
     const auto header = csvHeader();
-    EXPECT_TRUE (header.startsWith ("kind,path,fileName,measured,errorText,"));
+    EXPECT_TRUE (header.startsWith ("kind,path,fileName,folder,measured,errorText,"));
     EXPECT_TRUE (header.endsWith (",target,threshold,verdict"));
 }
 
 TEST (MeasureOutput, ChannelFiguresAndThePreciseTruePeak)
 {
     auto r = measured (-14.0, -1.2, 10.0);
-    r.channelsMeasured = 3;
+    r.record.channelsMeasured = 3;
     r.surroundTruePeakDbtp = -0.8f;
     r.channels.layoutSource = "format order";
     r.channels.allChannels = true;
@@ -191,7 +191,7 @@ TEST (MeasureOutput, ChannelFiguresAndThePreciseTruePeak)
     EXPECT_EQ (row[header.indexOf ("channelTruePeaksDbtp")], "-1.2 -3 -1.2");
 
     // The precise figure: a column of its own when asked for, and the one the verdict goes by.
-    r.truePeakLeftDbtp = r.truePeakRightDbtp = r.surroundTruePeakDbtp = -1.2f;
+    r.record.truePeakLeftDbtp = r.record.truePeakRightDbtp = r.surroundTruePeakDbtp = -1.2f;
     EXPECT_EQ (verdict (r, standard), "PASS");
     r.preciseTruePeakDbtp = -0.95f;
     r.channels.precise = true;
@@ -209,7 +209,7 @@ TEST (MeasureOutput, ChannelFiguresAndThePreciseTruePeak)
     // An album has no channels of its own, but the precise peak of its loudest file.
     MeasureResult album;
     album.kind = MeasureResult::Kind::album;
-    album.measured = true;
+    album.record.measured = true;
     album.preciseTruePeakDbtp = -0.5f;
     const auto a = juce::JSON::parse (jsonObject (album, precise));
     EXPECT_EQ ((double) a["preciseTruePeakDbtp"], -0.5);

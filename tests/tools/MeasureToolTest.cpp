@@ -5,6 +5,7 @@
 #include "engine/MeasureFile.h"
 #include "engine/MeterRules.h"
 #include "measure/NumberText.h"
+#include "support/MeasurerRun.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@
 
 namespace
 {
-    struct ToolRun
-    {
-        int status = -1;
-        juce::String out, err;
-    };
+    using measurerrun::ToolRun;
 
     class MeasureTool : public ::testing::Test
     {
@@ -42,16 +39,7 @@ namespace
         static void TearDownTestSuite() { delete temp; }
 
         // Runs the measurer in the test folder with the given (already quoted) arguments.
-        static ToolRun measurer (const juce::String& arguments)
-        {
-            const auto out = temp->getFile ("stdout.txt"), err = temp->getFile ("stderr.txt");
-            ToolRun result;
-            result.status = testaudio::run ("cd '" + temp->get().getFullPathName() + "' && '" TONNIKA_BINARY_DIR "/tonnika-measure' "
-                                            + arguments + " >'" + out.getFullPathName() + "' 2>'" + err.getFullPathName() + "'");
-            result.out = out.loadFileAsString();
-            result.err = err.loadFileAsString();
-            return result;
-        }
+        static ToolRun measurer (const juce::String& arguments) { return measurerrun::run (*temp, arguments); }
 
         static juce::var json (const ToolRun& r)
         {
@@ -161,7 +149,7 @@ TEST_F (MeasureTool, TableAndFailures)
     ASSERT_EQ (results.size(), 2);
     EXPECT_FALSE ((bool) results[0]["measured"]);
     EXPECT_EQ (results[0]["errorText"].toString(), "Could not read this file. The format may not be supported.");
-    EXPECT_EQ ((double) results[0]["integratedLufs"], -200.0);
+    EXPECT_TRUE (results[0]["integratedLufs"].isVoid());
     EXPECT_TRUE ((bool) results[1]["measured"]);
 }
 
@@ -373,7 +361,10 @@ for o, row in zip(objects, rows):
             items = text.split(' ') if text else []
             assert len(items) == len(value), (key, text, value)
             for item, v in zip(items, value):
-                assert float(item) == v if isinstance(v, (int, float)) else item == v, (key, text, value)
+                if v is None:
+                    assert item == 'null', (key, text, value)
+                else:
+                    assert float(item) == v if isinstance(v, (int, float)) else item == v, (key, text, value)
         elif isinstance(value, (int, float)):
             assert float(text) == value, (key, text, value)
         else:
@@ -381,7 +372,7 @@ for o, row in zip(objects, rows):
 kinds = [o['kind'] for o in objects]
 assert kinds == ['file'] * 4 + ['album'], kinds
 assert objects[1]['path'] == 'odd, "name".wav'
-assert objects[2]['integratedLufs'] == -200 and objects[2]['peakToLoudnessLu'] is None
+assert objects[2]['integratedLufs'] is None and objects[2]['peakToLoudnessLu'] is None
 assert objects[3]['verdict'] == 'FAILED' and objects[4]['files'] == 4 and objects[4]['filesMeasured'] == 3
 print('same')
 )");
@@ -411,9 +402,10 @@ TEST_F (MeasureTool, AlbumMatchesTheFilesJoinedBySox)
             }
         ASSERT_TRUE (testaudio::writeWav (temp->getFile (name), ch, rate, 24));
     };
-    write ("first.wav", 48000, { { 5.0, -16.0 }, { 4.37, -29.0 } }, 1);
-    write ("second.wav", 48000, { { 3.0, -22.0 }, { 6.21, -12.0 } }, 7);
-    write ("second44.wav", 44100, { { 3.0, -22.0 }, { 6.21, -12.0 } }, 7);
+    // Over a minute each: a shorter stretch has no loudness range to compare.
+    write ("first.wav", 48000, { { 35.0, -16.0 }, { 34.37, -29.0 } }, 1);
+    write ("second.wav", 48000, { { 33.0, -22.0 }, { 36.21, -12.0 } }, 7);
+    write ("second44.wav", 44100, { { 33.0, -22.0 }, { 36.21, -12.0 } }, 7);
 
     // sox joins files of one rate only: joining means resampling to one rate first.
     const auto in = "cd '" + temp->get().getFullPathName() + "' && ";

@@ -22,34 +22,34 @@ AlbumMeasurement::AlbumMeasurement()
 void AlbumMeasurement::add (const MeasureResult& file)
 {
     ++album.files;
-    if (! file.measured)
+    if (! file.record.measured)
         return;
     ++album.filesMeasured;
 
-    commonRate = commonRate < 0.0 || commonRate == file.sampleRate ? file.sampleRate : 0.0;
-    album.durationSeconds += file.durationSeconds;
-    album.lengthInSamples += file.lengthInSamples;
-    album.channelsMeasured = std::max (album.channelsMeasured, file.channelsMeasured);
-    album.isMono = album.filesMeasured == 1 ? file.isMono : album.isMono && file.isMono;
-    album.truePeakLeftDbtp = std::max (album.truePeakLeftDbtp, file.truePeakLeftDbtp);
-    album.truePeakRightDbtp = std::max (album.truePeakRightDbtp, file.truePeakRightDbtp);
+    commonRate = commonRate < 0.0 || commonRate == file.record.sampleRate ? file.record.sampleRate : 0.0;
+    album.record.durationSeconds += file.record.durationSeconds;
+    album.record.lengthInSamples += file.record.lengthInSamples;
+    album.record.channelsMeasured = std::max (album.record.channelsMeasured, file.record.channelsMeasured);
+    album.record.isMono = album.filesMeasured == 1 ? file.record.isMono : album.record.isMono && file.record.isMono;
+    album.record.truePeakLeftDbtp = std::max (album.record.truePeakLeftDbtp, file.record.truePeakLeftDbtp);
+    album.record.truePeakRightDbtp = std::max (album.record.truePeakRightDbtp, file.record.truePeakRightDbtp);
     album.surroundTruePeakDbtp = std::max (album.surroundTruePeakDbtp, file.surroundTruePeakDbtp);
     album.preciseTruePeakDbtp = std::max (album.preciseTruePeakDbtp, file.preciseTruePeakDbtp);
-    album.samplePeakMaxDbfs = std::max (album.samplePeakMaxDbfs, file.samplePeakMaxDbfs);
+    album.record.samplePeakMaxDbfs = std::max (album.record.samplePeakMaxDbfs, file.record.samplePeakMaxDbfs);
     album.truePeakOverCount += file.truePeakOverCount;
     // Summed in whole blocks, as each file counted them, so the album's seconds print as cleanly.
-    negativeCorrelationBlocks += std::llround (file.negativeCorrelationSeconds * 10.0);
-    album.negativeCorrelationSeconds = (double) negativeCorrelationBlocks / 10.0;
+    negativeCorrelationBlocks += std::llround (file.record.negativeCorrelationSeconds * 10.0);
+    album.record.negativeCorrelationSeconds = (double) negativeCorrelationBlocks / 10.0;
 
     // The whole 100 ms sub-blocks of the file, and the part of one it ends with (whose history
     // entries only repeat the last ones).
-    const auto blockLength = meterrules::blockLength (file.sampleRate);
-    const auto& momentary = file.momentaryHistory;
-    const auto whole = meterrules::wholeBlocks (file.lengthInSamples, file.sampleRate);
+    const auto blockLength = meterrules::blockLength (file.record.sampleRate);
+    const auto& momentary = file.record.momentaryHistory;
+    const auto whole = meterrules::wholeBlocks (file.record.lengthInSamples, file.record.sampleRate);
     fileBlocks = (int) std::min<juce::int64> ({ whole, (juce::int64) momentary.size(),
-                                                (juce::int64) file.shortTermHistory.size() });
+                                                (juce::int64) file.record.shortTermHistory.size() });
     const auto rest = fileBlocks == whole
-                          ? (double) (file.lengthInSamples % blockLength) / (double) blockLength
+                          ? (double) (file.record.lengthInSamples % blockLength) / (double) blockLength
                           : 0.0;
 
     // A file shorter than one momentary window has no loudness to join: it is left out rather than
@@ -95,13 +95,13 @@ void AlbumMeasurement::completeSubBlock (const MeasureResult& file, double endsA
     ++subBlocks;
 
     // A window inside the file has the file's value; one across a join is rebuilt from the powers.
-    const auto momentary = windowInside (file.momentaryHistory, MeterEngine::momentarySubBlocks, endsAt);
+    const auto momentary = windowInside (file.record.momentaryHistory, MeterEngine::momentarySubBlocks, endsAt);
     if (! std::isnan (momentary))
         count (momentaryBins, momentary, false);
     else if (subBlocks >= MeterEngine::momentarySubBlocks)
         count (momentaryBins, MeterEngine::powerToLufs (windowPower (MeterEngine::momentarySubBlocks)), false);
 
-    const auto shortTerm = windowInside (file.shortTermHistory, MeterEngine::powerRingSize, endsAt);
+    const auto shortTerm = windowInside (file.record.shortTermHistory, MeterEngine::powerRingSize, endsAt);
     if (! std::isnan (shortTerm))
         count (shortTermBins, shortTerm, true);
     else if (subBlocks >= MeterEngine::powerRingSize)
@@ -145,23 +145,42 @@ void AlbumMeasurement::count (std::vector<uint32_t>& bins, double lufs, bool sho
 
 MeasureResult AlbumMeasurement::result() const
 {
-    auto r = album;
-    r.measured = album.filesMeasured > 0;
-    if (! r.measured)
-        r.errorText = album.files == 0 ? "No files." : "No file could be measured.";
+    // The sums and the largest values so far, and what the histograms give.
+    MeasureResult r;
+    r.kind = MeasureResult::Kind::album;
+    r.files = album.files;
+    r.filesMeasured = album.filesMeasured;
+    r.surroundTruePeakDbtp = album.surroundTruePeakDbtp;
+    r.preciseTruePeakDbtp = album.preciseTruePeakDbtp;
+    r.truePeakOverCount = album.truePeakOverCount;
+    r.maxMomentaryLufs = album.maxMomentaryLufs;
+    r.maxShortTermLufs = album.maxShortTermLufs;
+    const auto& totals = album.record;
+    r.record.durationSeconds = totals.durationSeconds;
+    r.record.lengthInSamples = totals.lengthInSamples;
+    r.record.channelsMeasured = totals.channelsMeasured;
+    r.record.isMono = totals.isMono;
+    r.record.truePeakLeftDbtp = totals.truePeakLeftDbtp;
+    r.record.truePeakRightDbtp = totals.truePeakRightDbtp;
+    r.record.samplePeakMaxDbfs = totals.samplePeakMaxDbfs;
+    r.record.negativeCorrelationSeconds = totals.negativeCorrelationSeconds;
+
+    r.record.measured = album.filesMeasured > 0;
+    if (! r.record.measured)
+        r.record.errorText = album.files == 0 ? "No files." : "No file could be measured.";
     else if (album.filesMeasured < album.files)
-        r.errorText = juce::String (album.files - album.filesMeasured) + " of " + juce::String (album.files)
+        r.record.errorText = juce::String (album.files - album.filesMeasured) + " of " + juce::String (album.files)
                       + " files could not be measured.";
 
-    r.sampleRate = commonRate > 0.0 ? commonRate : 0.0;
+    r.record.sampleRate = commonRate > 0.0 ? commonRate : 0.0;
     if (commonRate <= 0.0)
-        r.lengthInSamples = 0;
+        r.record.lengthInSamples = 0;
 
-    r.integratedLufs = (float) MeterEngine::integratedFromHistogram (momentaryBins.data());
+    r.record.integratedLufs = (float) MeterEngine::integratedFromHistogram (momentaryBins.data());
     const auto range = MeterEngine::rangeFromHistogram (shortTermBins.data(), shortTermValues);
-    r.loudnessRangeLu = (float) range.rangeLu;
-    r.rangeLowLufs = (float) range.lowLufs;
-    r.rangeHighLufs = (float) range.highLufs;
-    r.hasLoudnessRange = shortTermValues >= MeterEngine::rangeValuesNeeded;
+    r.record.loudnessRangeLu = (float) range.rangeLu;
+    r.record.rangeLowLufs = (float) range.lowLufs;
+    r.record.rangeHighLufs = (float) range.highLufs;
+    r.record.hasLoudnessRange = shortTermValues >= MeterEngine::rangeValuesNeeded;
     return r;
 }

@@ -99,7 +99,7 @@ double MeasureBatch::progress() const noexcept
 }
 
 MeasureBatch::Work MeasureBatch::measuring (const std::vector<juce::String>& paths, int jobCount, double threshold,
-                                            MeasureResult::Keep keep, const MeasureFileOptions& options)
+                                            MeasureResult::Keep keep, const MeasureFileOptions& options, RecordSeen seen)
 {
     auto formats = std::make_shared<std::vector<std::unique_ptr<juce::AudioFormatManager>>>();
     for (int j = 0; j < std::max (1, jobCount); ++j)
@@ -108,12 +108,14 @@ MeasureBatch::Work MeasureBatch::measuring (const std::vector<juce::String>& pat
         registerAudioFormats (*formats->back());
     }
 
-    return [formats, &paths, threshold, keep, options] (size_t index, int worker, const std::function<void (double)>& progress) {
+    return [formats, &paths, threshold, keep, options, seen] (size_t index, int worker, const std::function<void (double)>& progress) {
         ChannelFigures figures;
         auto record = measureFileWithOptions (paths[index], *(*formats)[(size_t) worker], threshold, [&progress] (double f) {
             progress (f);
             return true;
         }, options, &figures);
+        if (seen)
+            seen (record, index);
         return MeasureResult::fromRecord (std::move (record), keep, std::move (figures));
     };
 }

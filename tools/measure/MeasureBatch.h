@@ -42,8 +42,10 @@ public:
     // The work of measuring `paths[index]` with the driver, each worker through a format manager of
     // its own: overs are logged against `threshold`, `keep` says what the result keeps, and `options`
     // how each file is taken. The paths must outlive the work.
+    // `seen`, if set, is shown each finished record on its worker before the result is made from it.
+    using RecordSeen = std::function<void (const FileMeasurement& record, size_t index)>;
     static Work measuring (const std::vector<juce::String>& paths, int jobs, double threshold, MeasureResult::Keep keep,
-                           const MeasureFileOptions& options = {});
+                           const MeasureFileOptions& options = {}, RecordSeen seen = {});
 
 private:
     void workOn (const Work& work, int worker);

@@ -1,6 +1,7 @@
 #include "measure/MeasureOptions.h"
 
 #include "engine/MeterRules.h"
+#include "measure/ResultSchema.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +73,8 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             problem = flag (o.help);
         else if (name == "--version")
             problem = flag (o.version);
+        else if (name == "--schema")
+            problem = flag (o.schema);
         else if (name == "--json")
             problem = flag (json);
         else if (name == "--csv")
@@ -102,6 +105,14 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
             problem = flag (o.histories);
         else if (name == "--album")
             problem = flag (o.album);
+        else if (name == "--album-by")
+        {
+            const auto text = value();
+            if (! text || text->trim() != "folder")
+                problem = "--album-by needs 'folder'";
+            else
+                o.albumByFolder = true;
+        }
         else if (name == "--check")
             problem = flag (o.check);
         else if (name == "--target")
@@ -132,6 +143,26 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
         }
         else if (name == "--dual-mono")
             problem = flag (o.measuring.dualMono);
+        else if (name == "--plot")
+        {
+            const auto text = value();
+            if (! text || text->isEmpty())
+                problem = "--plot needs a folder for the pictures";
+            else
+                o.plotFolder = *text;
+        }
+        else if (name == "--plot-size")
+        {
+            const auto text = value();
+            const auto t = text ? text->trim().toLowerCase() : juce::String();
+            const auto w = t.upToFirstOccurrenceOf ("x", false, false), h = t.fromFirstOccurrenceOf ("x", false, false);
+            const bool digits = w.isNotEmpty() && h.isNotEmpty() && w.length() <= 5 && h.length() <= 5
+                                && w.containsOnly ("0123456789") && h.containsOnly ("0123456789");
+            o.plotWidth = digits ? w.getIntValue() : 0;
+            o.plotHeight = digits ? h.getIntValue() : 0;
+            if (o.plotWidth < 200 || o.plotWidth > 8000 || o.plotHeight < 100 || o.plotHeight > 8000)
+                problem = "--plot-size needs WIDTHxHEIGHT in pixels, from 200x100 to 8000x8000";
+        }
         else if (name == "--jobs")
         {
             const auto text = value();
@@ -156,19 +187,19 @@ juce::String MeasureOptions::parse (int argc, const char* const* argv, MeasureOp
     if (o.nulSeparated && ! o.filesFrom)
         return "-0 goes with --files-from";
     // An album is every file of one run; a resumed run holds only some of them.
-    if (o.album && ! o.skipDone.empty())
-        return "--album cannot be resumed with --skip-done";
-    if (! o.help && ! o.version && ! o.listPresets && o.inputs.empty() && ! o.filesFrom)
+    if ((o.album || o.albumByFolder) && ! o.skipDone.empty())
+        return juce::String (o.album ? "--album" : "--album-by") + " cannot be resumed with --skip-done";
+    if (! o.help && ! o.version && ! o.listPresets && ! o.schema && o.inputs.empty() && ! o.filesFrom)
         return "no files or folders to measure";
     return {};
 }
 
 juce::String MeasureOptions::usageLine()
 {
-    return "usage: tonnika-measure [--json | --csv | --jsonl] [--album] [--preset NAME] [--target LUFS]\n"
-           "                       [--threshold DBTP] [--check] [--channels all|first-two] [--dual-mono]\n"
-           "                       [--true-peak standard|precise] [--jobs N] [--skip-done RESULTS]\n"
-           "                       [--files-from LIST [-0]] FILE|FOLDER...";
+    return "usage: tonnika-measure [--json | --csv | --jsonl] [--album] [--album-by folder] [--preset NAME]\n"
+           "                       [--target LUFS] [--threshold DBTP] [--check] [--channels all|first-two]\n"
+           "                       [--dual-mono] [--true-peak standard|precise] [--jobs N] [--plot DIR]\n"
+           "                       [--skip-done RESULTS] [--files-from LIST [-0]] FILE|FOLDER...";
 }
 
 juce::String MeasureOptions::helpText()
@@ -178,7 +209,7 @@ juce::String MeasureOptions::helpText()
       << "\n"
          "Measures audio files from their first sample to their last: integrated loudness (ITU-R BS.1770,\n"
          "gated), loudness range (EBU Tech 3342), true peak (4x oversampled) and sample peak. Nothing is\n"
-         "played and no file is written.\n"
+         "played and no audio file is written.\n"
          "\n"
          "Inputs\n"
          "  FILE              an audio file: WAV, AIFF, FLAC, Ogg Vorbis, MP3, and through FFmpeg\n"
@@ -208,6 +239,20 @@ juce::String MeasureOptions::helpText()
          "                    joined end to end: integrated loudness and range over the whole set, the\n"
          "                    largest true and sample peaks, the sum of the overs (in JSON and CSV\n"
          "                    its kind is \"album\", the files' is \"file\")\n"
+         "  --album-by folder  also one album result per folder of input files, measured in the same\n"
+         "                    way over that folder's files, written after the last of them; its folder\n"
+         "                    is named in JSON and CSV (folder) and in the table. With --album too, the\n"
+         "                    whole set's album comes last\n"
+         "  --plot DIR        also a PNG picture of each measured file's loudness over time in DIR (made\n"
+         "                    if missing): the chart of the report sheet's Loudness \"Full report\" (the\n"
+         "                    short-term trace, the loudness range, the integrated and target lines,\n"
+         "                    a red mark at each true-peak over) under the file's name and figures,\n"
+         "                    with its key. Named after the file (song.wav gives song.png); a name\n"
+         "                    that is taken gets a number (song-2.png), so nothing is overwritten. A\n"
+         "                    file that could not be measured gets no picture, and a line on standard\n"
+         "                    error says so. No display is needed\n"
+         "  --plot-size WIDTHxHEIGHT\n"
+         "                    the pictures' size in pixels (default 1600x600)\n"
          "\n"
          "Delivery check\n"
          "  --preset NAME     the target and the true-peak ceiling of a common delivery:\n"
@@ -277,24 +322,36 @@ juce::String MeasureOptions::helpText()
          "\n"
          "Other options\n"
          "  --jobs N          measure N files at a time (default: one per processor)\n"
+         "  --schema          the JSON Schema of the results (also installed as\n"
+         "                    " << resultschema::installedPath << ")\n"
          "  --help            this text\n"
          "  --version         the program's version\n"
          "\n"
          "Figures\n"
          "  Levels in LUFS, dBTP and dBFS; loudness range and PLR (peak-to-loudness ratio: true peak\n"
          "  minus integrated loudness) in LU. MaxM and MaxS are the highest momentary (400 ms) and\n"
-         "  short-term (3 s) loudness. The table shows '-' for a level that has no value (silence)\n"
-         "  and for the range of less than a minute of audio. JSON and CSV write -200 for a missing\n"
-         "  level and hasLoudnessRange false for such a range, and leave a figure that does not apply\n"
-         "  empty (null).\n"
+         "  short-term (3 s) loudness.\n"
+         "  A figure that has no value is null in JSON and JSON Lines, an empty field in CSV and '-'\n"
+         "  in the table: the levels of silence, the loudness of less than 0.4 s of audio, the range\n"
+         "  of less than a minute (hasLoudnessRange is then false), every figure of a file that could\n"
+         "  not be measured, and a figure that does not apply (an album's channels, a file's album\n"
+         "  counts). No number ever stands for a missing value. Per-channel values are JSON arrays,\n"
+         "  and space-separated in one CSV field; a channel without a value there reads null.\n"
+         "  --skip-done reads the results of earlier versions too, which wrote -200 for a missing level.\n"
          "  JSON and CSV numbers are written in the shortest form that reads back to the same value.\n"
-         "  Per-channel values are JSON arrays, and space-separated in one CSV field.\n"
+         "  Every JSON and JSON Lines result follows the JSON Schema (draft 2020-12) in\n"
+         "  " << resultschema::installedPath << ",\n"
+         "  which gives each field's type, unit and whether it may be null; --schema prints it.\n"
+         "  Gain (gainToTargetDb) is the gain that brings the integrated loudness to the target;\n"
+         "  truePeakAfterGainDbtp the true peak after that gain (the precise one when measured), and\n"
+         "  gainLimitDb the largest gain that keeps the true peak at or under the ceiling. Nothing is\n"
+         "  applied: no audio is written. The table shows Gain with the verdicts.\n"
          "\n"
          "Exit status\n"
          "  0  every file was measured (and, with --check, passed)\n"
          "  1  a file could not be measured, or no audio file was found\n"
          "  2  the command line was not understood\n"
          "  3  with --check: every file was measured, but a verdict was CHECK\n"
-         "  4  the results could not be written (a full disk, a closed pipe)\n";
+         "  4  the results could not be written (a full disk, a closed pipe), or with --plot a picture\n";
     return t;
 }

@@ -14,11 +14,14 @@ struct MeasureOptions
     Output output = Output::table;
     bool histories = false;       // JSON with the five histories and the over log
     bool album = false;           // one more result for all the files as one programme
+    bool albumByFolder = false;   // one more result for the files of each folder
     bool check = false;           // the verdicts decide the exit status
-    bool help = false, version = false, listPresets = false;
+    bool help = false, version = false, listPresets = false, schema = false;
     std::optional<double> target, threshold;
     const deliverypresets::Preset* preset = nullptr;
     int jobs = 0;                 // 0: one per processor
+    std::optional<juce::String> plotFolder;       // a loudness picture of each measured file goes there
+    int plotWidth = 1600, plotHeight = 600;
     // --channels, --dual-mono, --true-peak. Unlike the window, a file of more than two channels is
     // measured whole unless --channels first-two asks for the window's figures.
     MeasureFileOptions measuring { MeasureFileOptions::Channels::all };

@@ -3,128 +3,11 @@
 #include "engine/MeterRules.h"
 #include "measure/NumberText.h"
 
-#include <algorithm>
-#include <utility>
 
 namespace measureoutput
 {
     namespace
     {
-        // One named value in the form JSON and CSV share.
-        struct Field
-        {
-            enum class Type { absent, number, text, flag, numbers, names };   // the last two: one per channel, space-separated
-
-            const char* name;
-            Type type = Type::absent;
-            juce::String value;
-
-            static Field number (const char* n, const juce::String& text)
-            {
-                return { n, text.isEmpty() ? Type::absent : Type::number, text };
-            }
-            static Field text (const char* n, const juce::String& t) { return { n, Type::text, t }; }
-            static Field flag (const char* n, bool b) { return { n, Type::flag, b ? "true" : "false" }; }
-            static Field absent (const char* n) { return { n, Type::absent, {} }; }
-            static Field list (const char* n, Type t, const juce::StringArray& items) { return { n, t, items.joinIntoString (" ") }; }
-        };
-
-        template <typename Number>
-        Field number (const char* name, Number value)
-        {
-            if constexpr (std::is_floating_point_v<Number>)
-                return Field::number (name, numbertext::shortest (value));
-            else
-                return Field::number (name, juce::String (value));
-        }
-
-        // Each measured channel's figure, as the meter's single-precision levels.
-        template <typename Value>
-        Field perChannel (const MeasureResult& r, const char* name, Value value)
-        {
-            constexpr bool names = std::is_same_v<decltype (value (std::declval<const ChannelFigures::Channel&>())), juce::String>;
-            juce::StringArray items;
-            for (auto& c : r.channels.channels)
-            {
-                if constexpr (names)
-                    items.add (value (c));
-                else
-                    items.add (numbertext::shortest ((float) value (c)));
-            }
-            if (r.kind == MeasureResult::Kind::album)
-                return Field::absent (name);
-            return Field::list (name, names ? Field::Type::names : Field::Type::numbers, items);
-        }
-
-        // What --channels, --dual-mono and --true-peak add.
-        std::vector<Field> channelFields (const MeasureResult& r)
-        {
-            using Channel = ChannelFigures::Channel;
-            const bool album = r.kind == MeasureResult::Kind::album;
-            const bool precise = r.channels.precise || ! meterrules::isMissing (r.preciseTruePeakDbtp);
-            return {
-                precise ? number ("preciseTruePeakDbtp", r.preciseTruePeakDbtp) : Field::absent ("preciseTruePeakDbtp"),
-                album ? Field::absent ("channelLayout") : Field::text ("channelLayout", r.channels.layoutSource),
-                album ? Field::absent ("dualMono") : Field::flag ("dualMono", r.channels.dualMono),
-                perChannel (r, "channelNames", [] (const Channel& c) { return c.name; }),
-                perChannel (r, "channelWeights", [] (const Channel& c) { return c.weight; }),
-                perChannel (r, "channelSamplePeaksDbfs", [] (const Channel& c) { return c.samplePeakDbfs; }),
-                perChannel (r, "channelTruePeaksDbtp", [] (const Channel& c) { return c.truePeakDbtp; }),
-                r.channels.precise ? perChannel (r, "channelPreciseTruePeaksDbtp", [] (const Channel& c) { return c.preciseTruePeakDbtp; })
-                                   : Field::absent ("channelPreciseTruePeaksDbtp"),
-            };
-        }
-
-        std::vector<Field> fields (const MeasureResult& r, const Delivery& d)
-        {
-            const bool album = r.kind == MeasureResult::Kind::album;
-            const bool rateKnown = ! album || r.sampleRate > 0.0;
-            const auto plr = r.peakToLoudnessLu();
-            auto fileOnly = [album] (Field f) { return album ? Field::absent (f.name) : f; };
-            auto albumOnly = [album] (Field f) { return album ? f : Field::absent (f.name); };
-
-            std::vector<Field> all {
-                Field::text ("kind", album ? "album" : "file"),
-                fileOnly (Field::text ("path", r.path)),
-                fileOnly (Field::text ("fileName", r.fileName)),
-                Field::flag ("measured", r.measured),
-                Field::text ("errorText", r.errorText),
-                rateKnown ? number ("sampleRate", r.sampleRate) : Field::absent ("sampleRate"),
-                number ("channelsMeasured", r.channelsMeasured),
-                Field::flag ("isMono", r.isMono),
-                rateKnown ? number ("lengthInSamples", r.lengthInSamples) : Field::absent ("lengthInSamples"),
-                number ("durationSeconds", r.durationSeconds),
-                number ("integratedLufs", r.integratedLufs),
-                number ("loudnessRangeLu", r.loudnessRangeLu),
-                Field::flag ("hasLoudnessRange", r.hasLoudnessRange),
-                number ("rangeLowLufs", r.rangeLowLufs),
-                number ("rangeHighLufs", r.rangeHighLufs),
-                number ("truePeakDbtp", r.truePeakDbtp()),
-                number ("truePeakLeftDbtp", r.truePeakLeftDbtp),
-                number ("truePeakRightDbtp", r.truePeakRightDbtp),
-                number ("samplePeakMaxDbfs", r.samplePeakMaxDbfs),
-                number ("maxMomentaryLufs", r.maxMomentaryLufs),
-                number ("maxShortTermLufs", r.maxShortTermLufs),
-                plr ? number ("peakToLoudnessLu", *plr) : Field::absent ("peakToLoudnessLu"),
-                number ("truePeakOverCount", r.truePeakOverCount),
-                fileOnly (number ("monoLossLu", r.monoLossLu)),
-                number ("negativeCorrelationSeconds", r.negativeCorrelationSeconds),
-                fileOnly (number ("sideToMidRatio", r.sideToMidRatio)),
-                fileOnly (number ("imageDensityMax", (juce::int64) r.imageDensityMax)),
-                albumOnly (number ("files", r.files)),
-                albumOnly (number ("filesMeasured", r.filesMeasured)),
-                number ("target", d.target),
-                number ("threshold", d.threshold),
-                Field::text ("verdict", verdict (r, d)),
-            };
-
-            // The channel and true-peak options' fields follow the standard peaks.
-            const auto added = channelFields (r);
-            const auto at = std::find_if (all.begin(), all.end(), [] (const Field& f) { return juce::String (f.name) == "samplePeakMaxDbfs"; });
-            all.insert (at, added.begin(), added.end());
-            return all;
-        }
-
         juce::String floats (const juce::Array<float>& values)
         {
             juce::String out;
@@ -132,69 +15,66 @@ namespace measureoutput
             out << "[";
             for (int i = 0; i < values.size(); ++i)
             {
-                const auto text = numbertext::shortest (values[i]);
+                // A block without a level (the record's -200) has no value, as a figure has none.
+                const auto text = meterrules::isMissing (values[i]) ? juce::String() : numbertext::shortest (values[i]);
                 out << (i > 0 ? "," : "") << (text.isEmpty() ? juce::String ("null") : text);
             }
             return out << "]";
         }
 
-        juce::String levelCell (float level) { return meterrules::levelText (level, "-"); }
-
-        juce::String albumName (const MeasureResult& r)
+        // A number as scripts read it: a figure the meter computed in single precision as a float.
+        juce::String numberText (const Figure& f, double value)
         {
-            if (r.filesMeasured < r.files)
-                return "(album: " + juce::String (r.filesMeasured) + " of " + juce::String (r.files) + " files measured)";
-            return "(album of " + juce::String (r.files) + (r.files == 1 ? " file)" : " files)");
+            return f.single ? numbertext::shortest ((float) value) : numbertext::shortest (value);
         }
 
-        juce::String nameOf (const MeasureResult& r)
+        // The figures written for programs, in the table's order; the table's file column is not one.
+        template <typename Visit>
+        void forEachWritten (const MeasureResult& r, const Delivery& d, Visit visit)
         {
-            return r.kind == MeasureResult::Kind::album ? albumName (r) : r.path;
+            for (auto& f : figureTable())
+                if (f.read != nullptr)
+                    visit (f, written (f, r, d));
         }
+    }
+
+    const std::vector<History>& histories()
+    {
+        static const std::vector<History> all {
+            { "momentaryHistory", &FileMeasurement::momentaryHistory, "LUFS", "momentary loudness" },
+            { "shortTermHistory", &FileMeasurement::shortTermHistory, "LUFS", "short-term loudness" },
+            { "correlationHistory", &FileMeasurement::correlationHistory, "", "phase correlation of the first two channels, -1 to 1" },
+            { "samplePeakLeftHistory", &FileMeasurement::samplePeakLeftHistory, "dBFS", "sample peak of the first channel" },
+            { "samplePeakRightHistory", &FileMeasurement::samplePeakRightHistory, "dBFS", "sample peak of the second channel" },
+            { "truePeakLeftHistory", &FileMeasurement::truePeakLeftHistory, "dBTP", "the largest true peak so far, first channel" },
+            { "truePeakRightHistory", &FileMeasurement::truePeakRightHistory, "dBTP", "the largest true peak so far, second channel" },
+        };
+        return all;
     }
 
     juce::String verdict (const MeasureResult& r, const Delivery& d)
     {
-        if (! r.measured)
+        if (! r.record.measured)
             return "FAILED";
-        return meterrules::deliveryWord (meterrules::passesDelivery (r.integratedLufs, r.deliveryTruePeakDbtp(), d.target, d.threshold));
+        return meterrules::deliveryWord (meterrules::passesDelivery (r.record.integratedLufs, r.deliveryTruePeakDbtp(), d.target, d.threshold));
     }
 
     std::vector<Column> tableColumns (bool withVerdict, bool withPrecise)
     {
-        std::vector<Column> columns { { "Integrated", 11 }, { "LRA", 6 },  { "TruePeak", 9 }, { "Peak", 7 },
-                                      { "Overs", 6 },       { "MaxM", 7 }, { "MaxS", 7 },      { "PLR", 6 },
-                                      { "MonoLoss", 9 },    { "Length", 8 }, { "Rate", 11 } };
-        if (withPrecise)
-            columns.insert (columns.begin() + 3, { "PreciseTP", 10 });
-        if (withVerdict)
-            columns.push_back ({ "Verdict", 8 });
-        columns.push_back ({ "File", 0 });
+        std::vector<Column> columns;
+        const Delivery shown { 0.0, 0.0, withVerdict, withPrecise };
+        for (auto& f : figureTable())
+            if (inTable (f, shown))
+                columns.push_back ({ f.heading, f.width });
         return columns;
     }
 
     std::vector<juce::String> tableCells (const MeasureResult& r, const Delivery& d)
     {
-        const bool album = r.kind == MeasureResult::Kind::album;
-        const auto plr = r.peakToLoudnessLu();
-        std::vector<juce::String> cells {
-            levelCell (r.integratedLufs),
-            r.hasLoudnessRange ? meterrules::oneDecimal (r.loudnessRangeLu) : juce::String ("-"),
-            levelCell (r.truePeakDbtp()),
-            levelCell (r.samplePeakMaxDbfs),
-            juce::String (r.truePeakOverCount),
-            levelCell (r.maxMomentaryLufs),
-            levelCell (r.maxShortTermLufs),
-            plr ? meterrules::oneDecimal (*plr) : juce::String ("-"),
-            album ? juce::String ("-") : meterrules::oneDecimal (r.monoLossLu),
-            meterrules::minutesSeconds (r.durationSeconds),
-            r.sampleRate > 0.0 ? juce::String (r.sampleRate, 0) + (r.isMono ? " mono" : "") : juce::String ("-"),
-        };
-        if (d.preciseInTable)
-            cells.insert (cells.begin() + 3, levelCell (r.preciseTruePeakDbtp));
-        if (d.verdictInTable)
-            cells.push_back (verdict (r, d));
-        cells.push_back (nameOf (r));
+        std::vector<juce::String> cells;
+        for (auto& f : figureTable())
+            if (inTable (f, d))
+                cells.push_back (tableText (f, r, d));
         return cells;
     }
 
@@ -208,17 +88,17 @@ namespace measureoutput
 
     juce::String tableRow (const MeasureResult& r, const Delivery& d)
     {
-        if (! r.measured)
+        const auto cells = tableCells (r, d);
+        if (! r.record.measured)
             return juce::String ("FAILED").paddedLeft (' ', tableColumns (false).front().width) + "  "
-                   + nameOf (r) + ": " + r.errorText;
+                   + cells.back() + ": " + r.record.errorText;
 
         const auto columns = tableColumns (d.verdictInTable, d.preciseInTable);
-        const auto cells = tableCells (r, d);
         juce::String out;
         for (size_t i = 0; i < cells.size(); ++i)
             out << (columns[i].width > 0 ? cells[i].paddedLeft (' ', columns[i].width) : "  " + cells[i]);
-        if (r.errorText.isNotEmpty())
-            out << ": " << r.errorText;   // an album some of whose files could not be measured
+        if (r.record.errorText.isNotEmpty())
+            out << ": " << r.record.errorText;   // an album some of whose files could not be measured
         return out;
     }
 
@@ -226,42 +106,36 @@ namespace measureoutput
     {
         juce::String out ("{");
         bool first = true;
-        for (auto& f : fields (r, d))
-        {
-            out << (first ? "\"" : ",\"") << f.name << "\":";
+        forEachWritten (r, d, [&] (const Figure& f, const Reading& value) {
+            out << (first ? "\"" : ",\"") << f.key << "\":";
             first = false;
-            switch (f.type)
+            switch (value.type)
             {
-                case Field::Type::absent: out << "null"; break;
-                case Field::Type::text:   out << jsonQuoted (f.value); break;
-                case Field::Type::number:
-                case Field::Type::flag:   out << f.value; break;
-                case Field::Type::numbers:
-                case Field::Type::names:
+                case Reading::Type::none:   out << "null"; break;
+                case Reading::Type::text:   out << jsonQuoted (value.text); break;
+                case Reading::Type::flag:   out << value.text; break;
+                case Reading::Type::number: out << numberText (f, value.number); break;
+                case Reading::Type::numbers:
+                case Reading::Type::names:
                 {
-                    auto items = juce::StringArray::fromTokens (f.value, " ", {});
-                    if (f.type == Field::Type::names)
+                    auto items = value.items;
+                    if (value.type == Reading::Type::names)
                         for (auto& item : items)
                             item = jsonQuoted (item);
                     out << "[" << items.joinIntoString (",") << "]";
                     break;
                 }
             }
-        }
+        });
 
         if (r.hasHistories)
         {
-            out << ",\"momentaryHistory\":" << floats (r.momentaryHistory)
-                << ",\"shortTermHistory\":" << floats (r.shortTermHistory)
-                << ",\"correlationHistory\":" << floats (r.correlationHistory)
-                << ",\"samplePeakLeftHistory\":" << floats (r.samplePeakLeftHistory)
-                << ",\"samplePeakRightHistory\":" << floats (r.samplePeakRightHistory)
-                << ",\"truePeakLeftHistory\":" << floats (r.truePeakLeftHistory)
-                << ",\"truePeakRightHistory\":" << floats (r.truePeakRightHistory)
-                << ",\"truePeakOvers\":[";
-            for (int i = 0; i < r.truePeakOvers.size(); ++i)
-                out << (i > 0 ? ",[" : "[") << numbertext::shortest (r.truePeakOvers[i].first) << ","
-                    << numbertext::shortest ((float) r.truePeakOvers[i].second) << "]";
+            for (auto& h : histories())
+                out << ",\"" << h.key << "\":" << floats (r.record.*(h.values));
+            out << ",\"truePeakOvers\":[";
+            for (int i = 0; i < r.record.truePeakOvers.size(); ++i)
+                out << (i > 0 ? ",[" : "[") << numbertext::shortest (r.record.truePeakOvers[i].first) << ","
+                    << numbertext::shortest ((float) r.record.truePeakOvers[i].second) << "]";
             out << "]";
         }
         return out << "}";
@@ -270,16 +144,24 @@ namespace measureoutput
     juce::String csvHeader()
     {
         juce::StringArray names;
-        for (auto& f : fields (MeasureResult(), { 0.0, 0.0 }))
-            names.add (f.name);
+        forEachWritten (MeasureResult(), { 0.0, 0.0 }, [&] (const Figure& f, const Reading&) { names.add (f.key); });
         return names.joinIntoString (",");
     }
 
     juce::String csvRow (const MeasureResult& r, const Delivery& d)
     {
         juce::StringArray cells;
-        for (auto& f : fields (r, d))
-            cells.add (f.type == Field::Type::text || f.type == Field::Type::names ? csvQuoted (f.value) : f.value);
+        forEachWritten (r, d, [&] (const Figure& f, const Reading& value) {
+            switch (value.type)
+            {
+                case Reading::Type::none:    cells.add ({}); break;
+                case Reading::Type::text:    cells.add (csvQuoted (value.text)); break;
+                case Reading::Type::flag:    cells.add (value.text); break;
+                case Reading::Type::number:  cells.add (numberText (f, value.number)); break;
+                case Reading::Type::numbers: cells.add (value.items.joinIntoString (" ")); break;
+                case Reading::Type::names:   cells.add (csvQuoted (value.items.joinIntoString (" "))); break;
+            }
+        });
         return cells.joinIntoString (",");
     }
 

@@ -1,23 +1,16 @@
 #pragma once
 
+#include "measure/FigureTable.h"
 #include "measure/MeasureResult.h"
 
 #include <vector>
 
 // The three forms tonnika-measure writes a result in: a table row for reading, a JSON object and
-// a CSV line for scripts. JSON and CSV carry the same fields with the same values (a field that
-// does not apply is null in JSON and empty in CSV); levels keep the meter's -200 for "missing".
+// a CSV line for scripts, all from the figure table. JSON and CSV carry the same fields with the
+// same values; a figure that has no value or does not apply is null in JSON, empty in CSV and "-"
+// in the table.
 namespace measureoutput
 {
-    // The target and the true-peak ceiling the verdicts are given against.
-    struct Delivery
-    {
-        double target;
-        double threshold;
-        bool verdictInTable = false;
-        bool preciseInTable = false;   // the precise true peak was asked for
-    };
-
     // "PASS" or "CHECK" as the Files page's delivery check decides (by the precise true peak when
     // it was measured); "FAILED" for a result that could not be measured.
     juce::String verdict (const MeasureResult&, const Delivery&);
@@ -35,6 +28,17 @@ namespace measureoutput
     juce::String tableRow (const MeasureResult&, const Delivery&);
 
     juce::String jsonObject (const MeasureResult&, const Delivery&);   // with the histories the result kept
+
+    // The 100 ms histories --histories adds to a file's JSON after its figures (and then its log
+    // of overs, "truePeakOvers": [seconds, dBTP] pairs).
+    struct History
+    {
+        const char* key;
+        juce::Array<float> FileMeasurement::* values;
+        const char* unit;
+        const char* description;
+    };
+    const std::vector<History>& histories();
     juce::String csvHeader();
     juce::String csvRow (const MeasureResult&, const Delivery&);
 
