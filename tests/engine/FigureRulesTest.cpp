@@ -37,7 +37,9 @@ TEST (FigureRules, EachKindOfFigure)
         EXPECT_EQ (text (c.rule, c.value, "-"), c.text);
         EXPECT_EQ (withUnit (c.rule, c.value, "--", true), c.withUnits);
         if (c.value)
+        {
             EXPECT_EQ (valueOf (c.rule, *c.value).has_value(), juce::String (c.text) != "-");
+        }
     }
     EXPECT_EQ (withUnit (loudness, -200.0, "-"), "-");   // the file table's dash stands alone
 }

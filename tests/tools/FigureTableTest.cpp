@@ -82,7 +82,9 @@ TEST (FigureTable, EveryFormCarriesEachFigureOnceWithItsDecimals)
             EXPECT_EQ (header.indexOf (f.key, false, header.indexOf (f.key) + 1), -1);
             const auto value = written (f, r, d);
             if (value.type != Reading::Type::none)
+            {
                 EXPECT_EQ ((int) value.type, (int) f.type) << "written as another type than the table says";
+            }
             const auto field = row[header.indexOf (f.key)];
             if (value.type == Reading::Type::number)
             {

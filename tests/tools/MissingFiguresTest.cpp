@@ -62,7 +62,9 @@ namespace
             for (auto& item : *value.getArray())
                 expectNoMarker (item, where);
         else if (value.isDouble() || value.isInt() || value.isInt64())
+        {
             EXPECT_GT ((double) value, -190.0) << where;
+        }
     }
 
     void checkObject (const juce::var& object, const juce::String& form)
