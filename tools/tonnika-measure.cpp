@@ -16,6 +16,7 @@
 #include "measure/ResultSchema.h"
 #include "measure/WholeLines.h"
 #include "plot/LoudnessPlot.h"
+#include "plot/PlotSession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -218,6 +220,7 @@ int main (int argc, char** argv)
     // The pictures are drawn on the workers and written here, in the order of the files, so the
     // numbers added to taken names follow the list.
     juce::File plotFolder;
+    std::optional<PlotSession> plotting;
     std::vector<juce::MemoryBlock> pictures (options.plotFolder ? paths.size() : 0);
     MeasureBatch::RecordSeen drawPicture;
     if (options.plotFolder)
@@ -228,6 +231,7 @@ int main (int argc, char** argv)
             write (stderr, "tonnika-measure: cannot make the folder for the pictures " + *options.plotFolder + "\n");
             return notWritten;
         }
+        plotting.emplace();
         drawPicture = [&] (const FileMeasurement& record, size_t index) {
             if (record.measured)
                 pictures[index] = loudnessplot::png (record, options.targetInForce(), options.thresholdInForce(),
