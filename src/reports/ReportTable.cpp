@@ -119,7 +119,8 @@ namespace reporttable
     {
         switch (kind)
         {
-            case ColumnKind::file:          return row.isMono ? row.name + "  (mono)" : row.name;
+            case ColumnKind::file:          return row.isMono ? row.name + "  (mono)"
+                                                 : row.layout.isNotEmpty() ? row.name + "  (" + row.layout + ")" : row.name;
             case ColumnKind::length:        return meterrules::minutesSeconds (row.lengthSeconds);
             case ColumnKind::integrated:    return level (row.integrated, " LUFS");
             case ColumnKind::range:         return row.hasRange ? oneDecimal (row.range) + " LU" : juce::String ("--");
