@@ -1,12 +1,12 @@
 #pragma once
 
-// How measureFile takes a file, beyond the window's way of measuring it (which the defaults are,
-// to the last bit): what tonnika-measure's options ask for.
+// How measureFile takes a file, beyond the plain measurement of its first two channels (which the
+// defaults are, to the last bit): what tonnika-measure's options and the window's Options menu ask for.
 struct MeasureFileOptions
 {
     enum class Channels
     {
-        firstTwo,   // the window's rule: a file of more than two channels is measured from its first two
+        firstTwo,   // a file of more than two channels is measured from its first two
         all         // loudness over every channel, weighted by position; peaks of every channel
     };
 

@@ -4,7 +4,9 @@
 #include "ReportTestSupport.h"
 
 #include "build/BuildInfo.h"
+#include "engine/DeliveryPresets.h"
 #include "panel/FileTableCells.h"
+#include "panel/OptionsMenu.h"
 #include "panel/PanelTestHelpers.h"
 #include "reports/TextReport.h"
 
@@ -227,4 +229,45 @@ TEST (Agreement, TheLfeChangesNoLoudnessAndTheLayoutIsNamed)
     const auto text = textreport::reportText (*snapshot);
     EXPECT_TRUE (text.contains ("\nMeasuring  5.1, all channels, ITU-R BS.1770-5 weights\n")) << text;
     EXPECT_TRUE (text.contains ("\nloud-lfe.wav  (5.1) ")) << text;
+}
+
+// One table of delivery presets serves both tools: the measurer's --preset and the window's Options
+// menu each set the target and threshold it lists.
+TEST (Agreement, OneTableOfPresetsServesBothTools)
+{
+    struct Expected { const char* name; double target, threshold; };
+    const Expected table[] { { "streaming", -14.0, -1.0 }, { "apple", -16.0, -1.0 },
+                             { "ebu-r128", -23.0, -1.0 }, { "atsc-a85", -24.0, -2.0 } };
+    const auto& presets = deliverypresets::all();
+    ASSERT_EQ (presets.size(), std::size (table));
+
+    testaudio::TempFolder folder;
+    testaudio::Channels tone (2);
+    testaudio::appendSine (tone, 48000.0, 1.0, 1000.0, 0.1);
+    ASSERT_TRUE (testaudio::writeWav (folder.getFile ("tone.wav"), tone, 48000.0));
+    auto panel = paneltest::makePanel (folder);
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& expected = table[i];
+        SCOPED_TRACE (expected.name);
+        EXPECT_STREQ (presets[i].name, expected.name);
+
+        // The measurer.
+        const auto out = folder.getFile ("preset.json");
+        testaudio::run ("cd '" + folder.get().getFullPathName() + "' && '" TONNIKA_BINARY_DIR "/tonnika-measure' --json --preset "
+                        + juce::String (expected.name) + " tone.wav > '" + out.getFullPathName() + "'");
+        const auto result = juce::JSON::parse (out.loadFileAsString())[0];
+        EXPECT_EQ ((double) result["target"], expected.target);
+        EXPECT_EQ ((double) result["threshold"], expected.threshold);
+
+        // The window.
+        const auto items = optionsmenu::items (panel->getSettings().getMeasuring(), panel->getTarget(), panel->getThreshold());
+        const auto item = std::find_if (items.begin(), items.end(),
+                                        [&] (const optionsmenu::Item& it) { return it.text.startsWith (juce::String (expected.name) + " "); });
+        ASSERT_NE (item, items.end());
+        panel->chooseOption (item->id);
+        EXPECT_EQ (panel->getTarget(), expected.target);
+        EXPECT_EQ (panel->getThreshold(), expected.threshold);
+    }
 }
