@@ -189,6 +189,15 @@ void LevelsPage::paint (juce::Graphics& g)
             }
 
         paintReadouts (g);
+
+        // Loudness and peaks take every channel of a wide file; these stay with the front pair.
+        if (isMeasured() && record->measuresAllChannels())
+        {
+            texts.draw (g, "L AND R ONLY", { 560.0f, 349.0f, 196.0f, 10.0f }, 7.5f, true, juce::Justification::centredRight,
+                        ink.withAlpha (0.6f));
+            texts.draw (g, "IN MONO, phase and stereo image: L and R only", { 42.0f, 705.0f, 772.0f, 10.0f }, 8.0f, false,
+                        juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
+        }
     }
 
     scope.paint (g, scale, scope.isPlaying (markerActive), markerActive && audioOpening, texts);
@@ -199,9 +208,7 @@ void LevelsPage::paint (juce::Graphics& g)
                                  : oversLine (0, threshold, threshold)) + channelNote,
                     { channelNote.isEmpty() ? 500.0f : 300.0f, 830.0f, channelNote.isEmpty() ? 318.0f : 518.0f, 12.0f },
                     10.0f, false, juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
-    if (isMeasured() && record->measuresAllChannels())
-        texts.draw (g, "Phase, IN MONO and the image: L and R only", { 300.0f, 816.0f, 518.0f, 12.0f }, 9.0f, false,
-                    juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
+
 }
 
 void LevelsPage::paintLane (juce::Graphics& g, const Lane& place, const juce::Array<float>& history,
