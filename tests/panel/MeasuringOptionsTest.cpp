@@ -35,20 +35,10 @@ namespace
         return paneltest::pumpUntil ([&] { return ! panel.isMeasuring() && panel.getNumRows() == rows; }, deadlineMs);
     }
 
-    // A burst close to half the rate, where the standard's 4x interpolation reads about half a dB low
-    // (-3.66 dBTP against -3.10).
     juce::File writeNearNyquistBurst (const testaudio::TempFolder& folder)
     {
-        testaudio::Channels pair (2);
-        testaudio::appendSilence (pair, rate, 2.0);
-        for (int i = 0; i < 400; ++i)
-        {
-            const auto window = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / 400.0);
-            pair[0][(size_t) (50400 + i)] = (float) (0.7 * window * std::sin (2.0 * M_PI * 0.46 * i + 0.7));
-        }
-        pair[1] = pair[0];
         const auto file = folder.getFile ("near-nyquist.wav");
-        EXPECT_TRUE (testaudio::writeWav (file, pair, rate));
+        EXPECT_TRUE (testaudio::writeWav (file, testaudio::nearNyquistBurst(), rate));
         return file;
     }
 }
