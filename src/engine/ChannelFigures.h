@@ -5,7 +5,7 @@
 #include <vector>
 
 // Per-channel figures of a measured file and how its channels were taken: what measureFile adds
-// to the record when tonnika-measure asks for it. The window never asks.
+// to the record when its options change the measurement or tonnika-measure asks for them.
 struct ChannelFigures
 {
     static constexpr double missingLevel = -200.0;
@@ -21,6 +21,8 @@ struct ChannelFigures
 
     std::vector<Channel> channels;   // the measured channels, in the file's order
     juce::String layoutSource;       // where the positions came from: "file", "format order", "common order", "unknown"
+    int fileChannels = 0;            // how many the file has
+    juce::String layoutName;         // "5.1", "7.1", "4.0", ...; "6 ch" where the positions are not all known
     bool allChannels = false;        // the loudness is over every channel of a file of more than two
     bool dualMono = false;           // a one-channel file measured as two identical channels
     bool precise = false;            // the precise true peak was measured

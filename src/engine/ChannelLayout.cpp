@@ -156,6 +156,18 @@ juce::String ChannelLayout::name (int channel) const
     return known != nullptr ? juce::String (known) : "Ch" + juce::String (channel + 1);
 }
 
+juce::String ChannelLayout::layoutName() const
+{
+    int lowFrequency = 0;
+    for (auto t : types)
+    {
+        if (t == Set::unknown)
+            return juce::String (size()) + " ch";
+        lowFrequency += t == Set::LFE || t == Set::LFE2 ? 1 : 0;
+    }
+    return juce::String (size() - lowFrequency) + "." + juce::String (lowFrequency);
+}
+
 const char* ChannelLayout::sourceName (Source s) noexcept
 {
     switch (s)

@@ -40,6 +40,10 @@ public:
     // "L", "R", "C", "LFE", "Ls", ...; "M" for the one channel of a mono file; "Ch7" for an unplaced seventh.
     juce::String name (int channel) const;
 
+    // What the channels make together: "5.1", "7.1", "4.0" (full-range channels, then low-frequency
+    // ones); "6 ch" when the position of any channel is not known.
+    juce::String layoutName() const;
+
     // "file", "format order", "common order" or "unknown".
     static const char* sourceName (Source) noexcept;
 

@@ -17,7 +17,7 @@ std::unique_ptr<ExtendedMeters> ExtendedMeters::create (const MeasureFileOptions
                                                         bool figuresWanted)
 {
     const auto channels = (int) reader.numChannels;
-    const bool changesSomething = options.precisePeak || (options.dualMono && channels == 1)
+    const bool changesSomething = options.measuresPrecise() || (options.dualMono && channels == 1)
                                   || (options.channels == MeasureFileOptions::Channels::all && channels > 2);
     if (! changesSomething && ! figuresWanted)
         return {};
@@ -30,7 +30,8 @@ ExtendedMeters::ExtendedMeters (const MeasureFileOptions& options, ChannelLayout
     : layout (std::move (channelLayout)),
       fileChannels (channels),
       allChannels (options.channels == MeasureFileOptions::Channels::all && channels > 2),
-      dualMono (options.dualMono && channels == 1)
+      dualMono (options.dualMono && channels == 1),
+      preciseInRecord (options.preciseInRecord)
 {
     if (allChannels)
     {
@@ -39,7 +40,7 @@ ExtendedMeters::ExtendedMeters (const MeasureFileOptions& options, ChannelLayout
             weights.push_back (layout.weight (c));
         multichannel.prepare (sampleRate, weights);
     }
-    if (options.precisePeak)
+    if (options.measuresPrecise())
         precise.resize ((size_t) (allChannels ? fileChannels : std::min (fileChannels, 2)));
 }
 
@@ -51,6 +52,16 @@ int ExtendedMeters::channelsToRead() const noexcept
 int ExtendedMeters::channelsMeasured (int firstTwoChannels) const noexcept
 {
     return allChannels ? fileChannels : firstTwoChannels;
+}
+
+void ExtendedMeters::reserve (FileMeasurement& record, int blocks) const
+{
+    if (! allChannels)
+        return;
+    record.channelPeakHistories.resize ((size_t) fileChannels);
+    for (auto& history : record.channelPeakHistories)
+        history.ensureStorageAllocated (blocks);
+    record.allChannelsTruePeakHistory.ensureStorageAllocated (blocks);
 }
 
 void ExtendedMeters::beginBlock() noexcept
@@ -72,19 +83,65 @@ void ExtendedMeters::process (const float* const* channels, int numSamples, cons
     }
 }
 
-void ExtendedMeters::endBlock (MeterReadings& readings)
+float ExtendedMeters::preciseDbtp (size_t channel) const noexcept
 {
+    return (float) linearToDb (precise[channel].highest());
+}
+
+void ExtendedMeters::endBlock (MeterReadings& readings, FileMeasurement& record)
+{
+    fourTimesLeft = readings.truePeakLeftDbtp;
+    fourTimesRight = readings.truePeakRightDbtp;
+
     if (allChannels)
         multichannel.endBlock (readings);
+
+    // The precise search runs a few dozen samples behind the input, so a peak at the very end of a
+    // block can reach the record with the next one.
+    if (preciseInRecord && ! precise.empty())
+    {
+        readings.truePeakLeftDbtp = preciseDbtp (0);
+        if (precise.size() > 1)
+            readings.truePeakRightDbtp = preciseDbtp (1);
+        else if (dualMono)
+            readings.truePeakRightDbtp = readings.truePeakLeftDbtp;
+    }
+
+    if (allChannels)
+    {
+        for (int c = 0; c < fileChannels; ++c)
+            record.channelPeakHistories[(size_t) c].add (multichannel.blockSamplePeakDbfs (c));
+        record.allChannelsTruePeakHistory.add (truePeakDbtp());
+    }
+}
+
+float ExtendedMeters::channelTruePeakDbtp (int channel) const noexcept
+{
+    return preciseInRecord ? preciseDbtp ((size_t) channel) : multichannel.truePeakDbtp (channel);
 }
 
 float ExtendedMeters::truePeakDbtp() const noexcept
 {
-    auto highest = MeterReadings::missingLevel;
+    return allChannels ? channelTruePeakDbtp (truePeakChannel()) : MeterReadings::missingLevel;
+}
+
+int ExtendedMeters::truePeakChannel() const noexcept
+{
+    int loudest = 0;
     if (allChannels)
-        for (int c = 0; c < fileChannels; ++c)
-            highest = std::max (highest, multichannel.truePeakDbtp (c));
-    return highest;
+        for (int c = 1; c < fileChannels; ++c)
+            if (channelTruePeakDbtp (c) > channelTruePeakDbtp (loudest))
+                loudest = c;
+    return loudest;
+}
+
+void ExtendedMeters::endOfInput()
+{
+    if (inputEnded)
+        return;
+    inputEnded = true;
+    for (auto& p : precise)
+        p.finish();
 }
 
 void ExtendedMeters::computeGatedReadings (MeterReadings& readings) const
@@ -93,10 +150,15 @@ void ExtendedMeters::computeGatedReadings (MeterReadings& readings) const
         multichannel.computeGatedReadings (readings);
 }
 
-void ExtendedMeters::finish (FileMeasurement& record, ChannelFigures& figures)
+void ExtendedMeters::finish (FileMeasurement& record)
 {
+    endOfInput();
+
+    auto& figures = record.channelFigures;
     figures = {};
     figures.layoutSource = ChannelLayout::sourceName (layout.source());
+    figures.layoutName = layout.layoutName();
+    figures.fileChannels = fileChannels;
     figures.allChannels = allChannels;
     figures.dualMono = dualMono;
     figures.precise = ! precise.empty();
@@ -115,13 +177,10 @@ void ExtendedMeters::finish (FileMeasurement& record, ChannelFigures& figures)
         else
         {
             channel.samplePeakDbfs = meterrules::largestLevel (c == 0 ? record.samplePeakLeftHistory : record.samplePeakRightHistory);
-            channel.truePeakDbtp = c == 0 ? record.truePeakLeftDbtp : record.truePeakRightDbtp;
+            channel.truePeakDbtp = c == 0 ? fourTimesLeft : fourTimesRight;
         }
         if (! precise.empty())
-        {
-            precise[(size_t) c].finish();
-            channel.preciseTruePeakDbtp = linearToDb (precise[(size_t) c].highest());
-        }
+            channel.preciseTruePeakDbtp = preciseDbtp ((size_t) c);
         figures.channels.push_back (channel);
     }
 

@@ -29,25 +29,41 @@ public:
     // How many channels the record says were measured.
     int channelsMeasured (int firstTwoChannels) const noexcept;
 
+    // Room in the record's histories that these meters add to, for `blocks` blocks.
+    void reserve (FileMeasurement& record, int blocks) const;
+
     void beginBlock() noexcept;
     // The driver's read buffer (channelsToRead() channels) after its engines have processed it.
     void process (const float* const* channels, int numSamples, const MeterEngine& firstTwo);
-    // Replaces the first two channels' momentary and short-term loudness with all channels'.
-    void endBlock (MeterReadings& readings);
-    // The highest 4x true peak (dBTP) over every channel so far; missing when only the first two are measured.
+    // After the driver's engines ended the block: all channels' momentary and short-term loudness in
+    // place of the first two's, and the precise true peaks in place of the 4x ones where the record
+    // takes them; each channel's block peak added to the record's histories.
+    void endBlock (MeterReadings& readings, FileMeasurement& record);
+    // The highest true peak (dBTP) over every channel so far, as the record takes it; missing when
+    // only the first two are measured.
     float truePeakDbtp() const noexcept;
+    // The channel that holds it.
+    int truePeakChannel() const noexcept;
+    // Every sample is in: the precise peaks search what they still hold back, so that the last
+    // block's figures are the file's.
+    void endOfInput();
 
     // After the last block: integrated loudness and range over all channels, where they are all measured.
     void computeGatedReadings (MeterReadings& readings) const;
-    // Completes the record (the sample peak over every channel) and gives the per-channel figures.
-    void finish (FileMeasurement& record, ChannelFigures& figures);
+    // Completes the record: the sample peak over every channel, the per-channel figures.
+    void finish (FileMeasurement& record);
 
 private:
     ExtendedMeters (const MeasureFileOptions& options, ChannelLayout layout, int fileChannels, double sampleRate);
 
+    float preciseDbtp (size_t channel) const noexcept;
+    float channelTruePeakDbtp (int channel) const noexcept;   // all channels measured: as the record takes it
+
     ChannelLayout layout;
     const int fileChannels;
-    const bool allChannels, dualMono;
+    const bool allChannels, dualMono, preciseInRecord;
+    bool inputEnded = false;
+    float fourTimesLeft = MeterReadings::missingLevel, fourTimesRight = MeterReadings::missingLevel;
     MultichannelMeter multichannel;                 // only when every channel is measured
     std::vector<PreciseTruePeak> precise;           // one per measured channel, when asked for
 };

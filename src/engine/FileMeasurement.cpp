@@ -46,9 +46,14 @@ FileMeasurement::FileMeasurement (FileMeasurement&& other) noexcept
       truePeakLeftHistory (std::move (other.truePeakLeftHistory)),
       truePeakRightHistory (std::move (other.truePeakRightHistory)),
       truePeakOvers (std::move (other.truePeakOvers)),
+      truePeakOverChannels (std::move (other.truePeakOverChannels)),
       oversThresholdDbtp (other.oversThresholdDbtp),
       imageDensity (std::exchange (other.imageDensity, nullptr)),
-      imageDensityMax (std::exchange (other.imageDensityMax, 0u))
+      imageDensityMax (std::exchange (other.imageDensityMax, 0u)),
+      options (other.options),
+      channelFigures (std::move (other.channelFigures)),
+      channelPeakHistories (std::move (other.channelPeakHistories)),
+      allChannelsTruePeakHistory (std::move (other.allChannelsTruePeakHistory))
 {
 }
 

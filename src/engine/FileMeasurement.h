@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/ChannelFigures.h"
+#include "engine/MeasureFileOptions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // The complete measurement of one audio file. Written only by the driver (measureFile);
 // read-only once it has been handed over. Moved, never copied.
@@ -56,9 +60,21 @@ struct FileMeasurement
     juce::Array<float> truePeakLeftHistory;                 // the largest 4x true peak so far at each block's end (dBTP)
     juce::Array<float> truePeakRightHistory;
     juce::Array<std::pair<double, double>> truePeakOvers;   // (seconds, dBTP)
+    juce::Array<int> truePeakOverChannels;                   // for each over, the channel that reached it (file order)
     double oversThresholdDbtp = missingLevel;                // the threshold the overs were counted against
     uint32_t* imageDensity = nullptr;                         // imageCells counts, row by row from the top
     uint32_t imageDensityMax = 0;
+
+    // How the file was measured, and what measuring every channel of a wide file adds. With the
+    // precise true peak in the record, the true peaks above, their histories and the overs are the
+    // precise figures.
+    MeasureFileOptions options;
+    ChannelFigures channelFigures;                            // every measured channel; empty when nobody asked
+    std::vector<juce::Array<float>> channelPeakHistories;     // every channel measured together: each one's block sample peaks (dBFS)
+    juce::Array<float> allChannelsTruePeakHistory;            // ... and the largest true peak of any of them so far, per block (dBTP)
+
+    // More than two channels, all measured together (the loudness weighted by position).
+    bool measuresAllChannels() const noexcept { return ! channelPeakHistories.empty(); }
 
 private:
     void releaseImage() noexcept;

@@ -44,10 +44,10 @@ namespace
 
     // What the engine read at the end of one 100 ms block, added to the record: one entry in each
     // history, and an over when the true peak rose above both the threshold and its highest so far.
-    // `otherChannelsPeak`: the highest true peak (dBTP) of the channels after the first two, when
-    // they are measured too.
+    // `otherChannelsPeak`: the highest true peak (dBTP) of every channel, reached in channel
+    // `otherChannel`, when they are all measured.
     void addBlock (FileMeasurement& record, const MeterReadings& readings, double blockStart,
-                   double truePeakThreshold, double& previousHighest, double otherChannelsPeak)
+                   double truePeakThreshold, double& previousHighest, double otherChannelsPeak, int otherChannel)
     {
         record.momentaryHistory.add (readings.momentaryLufs);
         record.shortTermHistory.add (readings.shortTermLufs);
@@ -57,10 +57,15 @@ namespace
         record.truePeakRightHistory.add (record.isMono ? readings.truePeakLeftDbtp : readings.truePeakRightDbtp);
         record.correlationHistory.add (record.isMono || ! readings.correlationIsValid ? 1.0f : readings.correlation);
 
-        const auto highest = std::max ((double) std::max (readings.truePeakLeftDbtp, readings.truePeakRightDbtp),
-                                       otherChannelsPeak);
+        const auto right = record.isMono ? MeterReadings::missingLevel : readings.truePeakRightDbtp;
+        const auto firstTwo = std::max (readings.truePeakLeftDbtp, right);
+        const auto highest = std::max ((double) firstTwo, otherChannelsPeak);
         if (highest > previousHighest + 1e-6 && highest > truePeakThreshold)
+        {
             record.truePeakOvers.add ({ blockStart, highest });
+            record.truePeakOverChannels.add (otherChannelsPeak > firstTwo ? otherChannel
+                                                                          : (right > readings.truePeakLeftDbtp ? 1 : 0));
+        }
         previousHighest = std::max (previousHighest, highest);
     }
 
@@ -103,8 +108,9 @@ namespace
 
         if (extended != nullptr)
         {
-            ChannelFigures unwanted;
-            extended->finish (record, figures != nullptr ? *figures : unwanted);
+            extended->finish (record);
+            if (figures != nullptr)
+                *figures = record.channelFigures;
         }
     }
 
@@ -113,6 +119,7 @@ namespace
                              const MeasureFileOptions& options, ChannelFigures* figures)
     {
         auto record = recordFor (path);
+        record.options = options;
 
         // The file is read once, front to back, and measured as it is decoded: no format counts its
         // samples first, so the opening is quick and shows no progress of its own; it still stops
@@ -175,6 +182,8 @@ namespace
                                &record.samplePeakLeftHistory, &record.samplePeakRightHistory,
                                &record.truePeakLeftHistory, &record.truePeakRightHistory })
             history->ensureStorageAllocated (reserve);
+        if (extended != nullptr)
+            extended->reserve (record, reserve);
 
         // Progress follows the samples measured; against an estimate it stays below 1 until the end.
         const auto fractionAt = [&] (juce::int64 position)
@@ -231,9 +240,10 @@ namespace
         {
             engine.endBlock (readings);
             if (extended != nullptr)
-                extended->endBlock (readings);   // all channels' loudness, where they are all measured
+                extended->endBlock (readings, record);   // all channels' loudness, where they are all measured
             addBlock (record, readings, (double) (position - inBlock) / sampleRate, truePeakThreshold, previousHighest,
-                      extended != nullptr ? (double) extended->truePeakDbtp() : nothingMore);
+                      extended != nullptr ? (double) extended->truePeakDbtp() : nothingMore,
+                      extended != nullptr ? extended->truePeakChannel() : 0);
             inBlock = 0;
             beginBlock();
         };
@@ -297,6 +307,8 @@ namespace
         }
 
         setLength (position);
+        if (extended != nullptr)
+            extended->endOfInput();
         finishBlock();
         if (progress && ! progress (1.0))
         {

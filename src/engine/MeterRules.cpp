@@ -69,7 +69,76 @@ namespace meterrules
 
     double truePeak (const FileMeasurement& record) noexcept
     {
-        return std::max (record.truePeakLeftDbtp, record.truePeakRightDbtp);
+        auto highest = std::max (record.truePeakLeftDbtp, record.truePeakRightDbtp);
+        for (int c = 2; c < (int) record.channelFigures.channels.size(); ++c)
+            highest = std::max (highest, channelTruePeak (record, c));
+        return highest;
+    }
+
+    double channelTruePeak (const FileMeasurement& record, int channel) noexcept
+    {
+        if (channel == 0)
+            return record.truePeakLeftDbtp;
+        if (channel == 1)
+            return record.truePeakRightDbtp;
+        const auto& channels = record.channelFigures.channels;
+        if (channel < 0 || channel >= (int) channels.size())
+            return FileMeasurement::missingLevel;
+        const auto& c = channels[(size_t) channel];
+        return record.options.preciseInRecord ? c.preciseTruePeakDbtp : c.truePeakDbtp;
+    }
+
+    juce::String channelName (const FileMeasurement& record, int channel)
+    {
+        const auto& channels = record.channelFigures.channels;
+        if (channel >= 0 && channel < (int) channels.size())
+            return channels[(size_t) channel].name;
+        if (record.isMono)
+            return "M";
+        return channel == 0 ? "L" : channel == 1 ? juce::String ("R") : "Ch" + juce::String (channel + 1);
+    }
+
+    int loudestChannel (const FileMeasurement& record) noexcept
+    {
+        const auto count = std::max (record.isMono ? 1 : 2, (int) record.channelFigures.channels.size());
+        int loudest = 0;
+        for (int c = 1; c < count; ++c)
+            if (channelTruePeak (record, c) > channelTruePeak (record, loudest))
+                loudest = c;
+        return loudest;
+    }
+
+    namespace
+    {
+        bool isWide (const FileMeasurement& record)
+        {
+            return record.channelFigures.fileChannels > 2;
+        }
+    }
+
+    juce::String wideLayoutName (const FileMeasurement& record)
+    {
+        return isWide (record) ? record.channelFigures.layoutName : juce::String();
+    }
+
+    juce::String channelsText (const FileMeasurement& record)
+    {
+        if (record.isMono)
+            return "Mono";
+        return isWide (record) ? record.channelFigures.layoutName : juce::String ("St");
+    }
+
+    juce::String measuredAsText (const FileMeasurement& record)
+    {
+        juce::StringArray parts;
+        if (isWide (record))
+            parts.add (record.channelFigures.layoutName
+                       + (record.measuresAllChannels() ? ", all channels, ITU-R BS.1770-5 weights" : ", first two channels only"));
+        if (record.isMono && record.options.dualMono)
+            parts.add ("as dual mono");
+        if (record.options.preciseInRecord)
+            parts.add ("precise true peak");
+        return parts.joinIntoString ("; ");
     }
 
     double largestLevel (const juce::Array<float>& history, int count) noexcept

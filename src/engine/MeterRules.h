@@ -54,8 +54,29 @@ namespace meterrules
     juce::int64 wholeBlocks (juce::int64 lengthInSamples, double sampleRate) noexcept;
     int wholeBlocks (const FileMeasurement&) noexcept;
 
-    // The larger of the two channels' true peaks.
+    // The largest true peak over every measured channel.
     double truePeak (const FileMeasurement&) noexcept;
+
+    // The true peak (dBTP) of one measured channel as the record gives it: the first two from its own
+    // figures, the others from its per-channel ones (the precise figure where the record takes it).
+    double channelTruePeak (const FileMeasurement&, int channel) noexcept;
+
+    // The name of a measured channel: "L", "R", "C", "LFE", "Ls", ...; "M" for a mono file's one channel.
+    juce::String channelName (const FileMeasurement&, int channel);
+
+    // The measured channel whose true peak is the file's (the first of equals).
+    int loudestChannel (const FileMeasurement&) noexcept;
+
+    // The layout of a file of more than two channels ("5.1", "7.1", "6 ch"); empty for mono and stereo.
+    juce::String wideLayoutName (const FileMeasurement&);
+
+    // What the channel column says: "Mono", "St", or the layout of a wider file ("5.1", "7.1", "6 ch").
+    juce::String channelsText (const FileMeasurement&);
+
+    // How the file was measured, where that is not the plain way of a stereo or mono file: the layout
+    // and which channels ("5.1, all channels, ITU-R BS.1770-5 weights"), "as dual mono", "precise true
+    // peak", joined by "; ". Empty for a stereo or mono file measured the plain way.
+    juce::String measuredAsText (const FileMeasurement&);
 
     // The largest of the first `count` entries of a level history (all of them when `count` is
     // negative or past the end); missing (-200) for an empty stretch.

@@ -88,3 +88,9 @@ float MultichannelMeter::truePeakDbtp (int channel) const noexcept
     const auto& r = pairReadings[(size_t) channel / 2];
     return channel % 2 == 0 ? r.truePeakLeftDbtp : r.truePeakRightDbtp;
 }
+
+float MultichannelMeter::blockSamplePeakDbfs (int channel) const noexcept
+{
+    const auto& r = pairReadings[(size_t) channel / 2];
+    return channel % 2 == 0 ? r.blockPeakLeftDbfs : r.blockPeakRightDbfs;
+}

@@ -33,6 +33,8 @@ public:
     // The file so far, as the record gives them: the highest true peak (dBTP) and block sample peak (dBFS).
     float truePeakDbtp (int channel) const noexcept;
     float samplePeakDbfs (int channel) const noexcept { return samplePeaks[(size_t) channel]; }
+    // The largest sample of a channel (dBFS) in the block endBlock() just ended.
+    float blockSamplePeakDbfs (int channel) const noexcept;
 
 private:
     const MeterEngine& engineOf (int channel) const noexcept { return *pairs[(size_t) channel / 2]; }

@@ -81,9 +81,34 @@ files are still being measured.
 
 The header holds the name plate, the credit line with the
 build and the serial number (see ABOUT THE SERIAL NUMBER),
-the page selector (Files, Loudness, Levels) and Help, which
-opens this manual in a window of its own. While it is open the
-main window waits; close it, or press Escape, to go back.
+Options, the page selector (Files, Loudness, Levels) and Help,
+which opens this manual in a window of its own. While it is
+open the main window waits; close it, or press Escape, to go
+back.
+
+Options sets how files are measured from then on, and is saved
+with your other settings:
+
+  Channels         All channels (ITU-R BS.1770), the default:
+                   a 5.1 or 7.1 file's loudness is measured
+                   over every channel with the standard's
+                   weights (surrounds +1.5 dB, the LFE left
+                   out), its peaks and overs in every channel.
+                   First two only measures just the first two.
+  Mono files       As mono, or As dual mono: a mono file
+                   played on two speakers, +3.01 dB on every
+                   loudness figure, peaks unchanged.
+  True peak        4x (ITU-R BS.1770), or Precise: the true
+                   peak to within 0.05 dB, which 4x can read
+                   up to half a dB low. Every true peak, over
+                   and report then uses it.
+  Delivery preset  streaming, apple, ebu-r128 or atsc-a85 sets
+                   the target and the threshold together, as
+                   tonnika-measure's --preset does.
+
+Measure all again measures every row again with the options in
+force; each row keeps its place and its figures until the new
+ones replace them.
 
 The window cannot be resized by dragging its border. Its size
 is chosen in the menu behind the small triangle in the
@@ -129,17 +154,20 @@ REMOVE, or the Delete or Backspace key while the list has the
 keyboard focus, removes the selected rows; files still being
 measured go on. CLEAR ALL empties the list and stops any
 measuring. Removing rows never touches the files themselves.
+MEASURE AGAIN measures the selected rows again (every row when
+none is selected) with the options in force, in place.
 
 The columns:
 
   File        the file's name
   Length      minutes:seconds
   Rate        sample rate, e.g. 44.1k
-  Ch          Mono or St
+  Ch          Mono, St, or the layout of a wider file: 5.1,
+              7.1, 4.0, or the count of channels (6 ch)
   Integrated  gated integrated loudness, LUFS
   Range       loudness range, LU ("-" when the file holds
               too little material, about a minute)
-  True Peak   the higher of the two channels, dBTP
+  True Peak   the highest of every measured channel, dBTP
   MAX         the highest sample peak, dBFS
   Overs       how often the true peak rose to a new high
               above your threshold while measuring
@@ -156,7 +184,7 @@ Drawn in red:
 
 Red follows the target and threshold as you change them. The
 overs were counted against the threshold in force when the
-file was measured; load the file again to count them anew.
+file was measured; MEASURE AGAIN counts them anew.
 Column headers can be dragged and resized, but a click on one
 does not sort: rows stay in the order they finished.
 
@@ -245,9 +273,17 @@ the samples, found by 4x oversampling, which is what a
 converter or an encoder will really produce.
 
 The two peak lanes, L above R, run from +6 dBFS at the top to
--54 at the bottom. Each bar is the highest sample peak at that
-moment. The red line is your threshold, labelled TRUE PEAK;
-red marks down to it show where the true peak went over.
+-54 at the bottom; a file measured over all its channels has a
+narrower lane for each, named, up to eight. PEAK and TRUE PEAK
+L and R are still the front pair; the line at the bottom names
+the channel with the highest true peak when it is another.
+Phase, IN MONO and the stereo image are of L and R only.
+
+Each bar is the highest sample peak at that moment. The red
+line is your threshold, labelled TRUE PEAK; red marks down to
+it show where the true peak went over: in both lanes of a
+stereo file, in the lane of the channel that went over when
+every channel has its own.
 
 The phase strip shows how alike the two channels are over
 time: MONO at the top (+1, identical), WIDE in the middle (0,

@@ -1,5 +1,6 @@
 #include "pages/LevelsPage.h"
 
+#include "engine/MeterRules.h"
 #include "pages/LevelScale.h"
 #include "pages/PageColours.h"
 #include "pages/PageDrawing.h"
@@ -27,14 +28,16 @@ LevelsPage::LevelsPage() = default;
 void LevelsPage::recordChanged()
 {
     scope.setRecord (record);
-    for (auto* region : { &leftLane, &rightLane, &phaseRegion })
-        region->clear();
+    phaseRegion.clear();
+    for (auto& region : laneRegions)
+        region.clear();
 }
 
 void LevelsPage::setKeepsLayers (bool shouldKeep)
 {
-    for (auto* region : { &leftLane, &rightLane, &phaseRegion })
-        region->setKeeping (shouldKeep);
+    phaseRegion.setKeeping (shouldKeep);
+    for (auto& region : laneRegions)
+        region.setKeeping (shouldKeep);
     scope.setKeepsPicture (shouldKeep);
     texts.setKeeping (shouldKeep);
     repaint();
@@ -60,9 +63,31 @@ void LevelsPage::setPlayheadAudioOpening (bool opening)
 }
 
 //==============================================================================
-float LevelsPage::levelToY (double dbfs, float laneTop) noexcept
+float LevelsPage::levelToY (double dbfs, float laneTop, float height) noexcept
 {
-    return laneTop + laneHeight * levelscale::peakDepth (dbfs);
+    return laneTop + height * levelscale::peakDepth (dbfs);
+}
+
+std::vector<LevelsPage::Lane> LevelsPage::lanesFor (const FileMeasurement* record)
+{
+    if (record == nullptr || ! record->measured || ! record->measuresAllChannels())
+        return { { leftLaneTop, laneHeight, "L", -1 }, { rightLaneTop, laneHeight, "R", -1 } };
+
+    const auto count = juce::jmin (maxLanes, (int) record->channelPeakHistories.size());
+    const auto height = (lanesBottom - leftLaneTop - channelLaneGap * (float) (count - 1)) / (float) count;
+    std::vector<Lane> lanes;
+    for (int c = 0; c < count; ++c)
+        lanes.push_back ({ (float) (int) (leftLaneTop + (float) c * (height + channelLaneGap)), (float) (int) height,
+                           meterrules::channelName (*record, c), c });
+    return lanes;
+}
+
+juce::String LevelsPage::loudestChannelNote (const FileMeasurement& record)
+{
+    const auto loudest = meterrules::loudestChannel (record);
+    if (loudest < 2 || meterrules::isMissing (meterrules::truePeak (record)))
+        return {};
+    return ", highest true peak in " + meterrules::channelName (record, loudest);
 }
 
 float LevelsPage::thresholdLabelTop (double dbtp, float laneTop) noexcept
@@ -142,8 +167,14 @@ void LevelsPage::paint (juce::Graphics& g)
     }
 
     static const juce::Array<float> noHistory;
-    paintLane (g, leftLaneTop, isMeasured() ? record->samplePeakLeftHistory : noHistory, columns, shown, leftLane);
-    paintLane (g, rightLaneTop, isMeasured() ? record->samplePeakRightHistory : noHistory, columns, shown, rightLane);
+    const auto lanes = lanesFor (record.get());
+    for (size_t i = 0; i < lanes.size(); ++i)
+    {
+        const auto& history = ! isMeasured() ? noHistory
+                            : lanes[i].channel >= 0 ? record->channelPeakHistories[(size_t) lanes[i].channel]
+                            : i == 0 ? record->samplePeakLeftHistory : record->samplePeakRightHistory;
+        paintLane (g, lanes[i], history, columns, shown, laneRegions[i]);
+    }
     paintPhase (g, columns, n);
 
     {
@@ -158,22 +189,39 @@ void LevelsPage::paint (juce::Graphics& g)
             }
 
         paintReadouts (g);
+
+        // Loudness and peaks take every channel of a wide file; these stay with the front pair.
+        if (isMeasured() && record->measuresAllChannels())
+        {
+            texts.draw (g, "L AND R ONLY", { 560.0f, 349.0f, 196.0f, 10.0f }, 7.5f, true, juce::Justification::centredRight,
+                        ink.withAlpha (0.6f));
+            texts.draw (g, "IN MONO, phase and stereo image: L and R only", { 42.0f, 705.0f, 772.0f, 10.0f }, 8.0f, false,
+                        juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
+        }
     }
 
     scope.paint (g, scale, scope.isPlaying (markerActive), markerActive && audioOpening, texts);
 
     pagedraw::InDesignUnits units (g, scale);
-    texts.draw (g, isMeasured() ? oversLine (record->truePeakOvers.size(), meterrules::oversThreshold (*record, threshold), threshold)
-                                : oversLine (0, threshold, threshold),
-                    { 500.0f, 830.0f, 318.0f, 12.0f }, 10.0f, false, juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
+    const auto channelNote = isMeasured() ? loudestChannelNote (*record) : juce::String();
+    texts.draw (g, (isMeasured() ? oversLine (record->truePeakOvers.size(), meterrules::oversThreshold (*record, threshold), threshold)
+                                 : oversLine (0, threshold, threshold)) + channelNote,
+                    { channelNote.isEmpty() ? 500.0f : 300.0f, 830.0f, channelNote.isEmpty() ? 318.0f : 518.0f, 12.0f },
+                    10.0f, false, juce::Justification::centredRight, ink.withAlpha ((juce::uint8) 0x8c));
+
 }
 
-void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<float>& history,
+void LevelsPage::paintLane (juce::Graphics& g, const Lane& place, const juce::Array<float>& history,
                             const timeaxis::Columns& columns, timeaxis::Visible shown, KeptRegion& region)
 {
-    const juce::Rectangle<float> lane { timeaxis::plotLeft, top, (float) timeaxis::plotColumns, laneHeight };
+    const auto top = place.top, height = place.height;
+    // The two lanes of a stereo file carry the whole scale; a lane of many shares the box and keeps
+    // the grid and labels that fit.
+    const auto full = height >= laneHeight;
+    const auto levelY = [&] (double level) { return levelToY (level, top, height); };
+    const juce::Rectangle<float> lane { timeaxis::plotLeft, top, (float) timeaxis::plotColumns, height };
     const auto bottom = lane.getBottom();
-    const auto thresholdY = levelToY (threshold, top);
+    const auto thresholdY = levelY (threshold);
     const auto hasData = columns.n > 0 && ! history.isEmpty();
 
     // Paper, grid, threshold, bars and over marks follow the record, the view and the threshold,
@@ -186,16 +234,21 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
 
         for (int level : laneGridLevels)
         {
+            if (! full && level != 0 && level != -24 && level != -48)
+                continue;
             lg.setColour (level == 0 ? zeroGrid : otherGrid);
-            lg.fillRect (lane.getX(), (float) (int) levelToY (level, top), lane.getWidth(), 1.0f);
+            lg.fillRect (lane.getX(), (float) (int) levelY (level), lane.getWidth(), 1.0f);
         }
 
         lg.setColour (red.withAlpha (0.8f));
         lg.fillRect (lane.getX(), (float) (int) thresholdY, lane.getWidth(), 1.0f);
-        lg.setColour (red);
-        pagedraw::text (lg, "TRUE PEAK " + meterrules::oneDecimal (threshold),
-                        { 666.0f, thresholdLabelTop (threshold, top), 92.0f, 11.0f }, 8.5f, true,
-                        juce::Justification::centredRight);
+        if (full || top == leftLaneTop)
+        {
+            lg.setColour (red);
+            pagedraw::text (lg, "TRUE PEAK " + meterrules::oneDecimal (threshold),
+                            { 666.0f, full ? thresholdLabelTop (threshold, top) : (float) (int) (thresholdY + 1.0f), 92.0f, 11.0f },
+                            8.5f, true, juce::Justification::centredRight);
+        }
 
         if (! hasData)
             return;
@@ -213,7 +266,7 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
             for (auto i = span.getStart() + 1; i < juce::jmin (span.getEnd(), (juce::int64) history.size()); ++i)
                 largest = juce::jmax (largest, entries[i]);
 
-            const auto y = levelToY (largest, top);
+            const auto y = levelY (largest);
             if (largest >= -90.0f && y < bottom)
                 lg.fillRect ((float) (int) (timeaxis::plotLeft + (float) c), y, 1.0f, bottom - y);
         }
@@ -221,23 +274,26 @@ void LevelsPage::paintLane (juce::Graphics& g, float top, const juce::Array<floa
         if (! shown.isEmpty() && thresholdY > top + 1.0f)
         {
             lg.setColour (red.withAlpha (0.95f));
-            for (auto& over : record->truePeakOvers)
-                if (auto x = timeaxis::xForSeconds (over.first, shown))
-                    lg.fillRect ((float) *x, top + 1.0f, 1.0f, thresholdY - (top + 1.0f));
+            const auto& overs = record->truePeakOvers;
+            for (int i = 0; i < overs.size(); ++i)
+                if (place.channel < 0 || record->truePeakOverChannels[i] == place.channel)
+                    if (auto x = timeaxis::xForSeconds (overs.getReference (i).first, shown))
+                        lg.fillRect ((float) *x, top + 1.0f, 1.0f, thresholdY - (top + 1.0f));
         }
     });
 
     pagedraw::InDesignUnits units (g, scale);
     // Beside the lane, so they do not meet what it holds.
     for (int level : laneGridLevels)
-        texts.draw (g, juce::String (level), { 64.0f, (float) (int) levelToY (level, top) - 6.0f, 28.0f, 12.0f }, 8.0f, false,
-                    juce::Justification::centredRight, ink.withAlpha (0.6f));
+        if (full || level == 0)
+            texts.draw (g, juce::String (level), { 64.0f, (float) (int) levelY (level) - 6.0f, 28.0f, 12.0f }, full ? 8.0f : 7.0f,
+                        false, juce::Justification::centredRight, ink.withAlpha (0.6f));
 
-    texts.draw (g, top == leftLaneTop ? "L" : "R", { 770.0f, (float) ((int) (top + 38.0f) - 10), 40.0f, 20.0f },
-                    15.0f, true, juce::Justification::centred, ink.withAlpha (0.45f));
+    texts.draw (g, place.name, { 770.0f, (float) ((int) (top + height / 2.0f) - 10), 40.0f, 20.0f },
+                    full ? 15.0f : 10.0f, true, juce::Justification::centred, ink.withAlpha (0.45f));
 
     g.setColour (frame);
-    g.drawRoundedRectangle (97.5f, top - 0.5f, 665.0f, 77.0f, 2.0f, 1.0f);
+    g.drawRoundedRectangle (97.5f, top - 0.5f, 665.0f, height + 1.0f, 2.0f, 1.0f);
 }
 
 void LevelsPage::paintPhase (juce::Graphics& g, const timeaxis::Columns& columns, int n)

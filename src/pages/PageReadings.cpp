@@ -47,8 +47,7 @@ namespace pagereadings
         }
         r.hasRange = record->hasLoudnessRange;
         r.range = record->loudnessRangeLu;
-        const auto truePeaks = truePeaksAt (*record, markerActive, playheadSeconds);
-        r.truePeak = juce::jmax (truePeaks.left, truePeaks.right);
+        r.truePeak = truePeakAt (*record, markerActive, playheadSeconds);
         return r;
     }
 
@@ -60,6 +59,17 @@ namespace pagereadings
         // Each channel's own largest so far, from its own history.
         const auto count = timeaxis::entriesUpToMarker (record.truePeakLeftHistory.size(), true, playheadSeconds);
         return { peakUpTo (record.truePeakLeftHistory, count), peakUpTo (record.truePeakRightHistory, count) };
+    }
+
+    double truePeakAt (const FileMeasurement& record, bool markerActive, double playheadSeconds)
+    {
+        if (! markerActive)
+            return meterrules::truePeak (record);
+
+        const auto truePeaks = truePeaksAt (record, true, playheadSeconds);
+        const auto& all = record.allChannelsTruePeakHistory;
+        const auto count = timeaxis::entriesUpToMarker (all.size(), true, playheadSeconds);
+        return juce::jmax (truePeaks.left, truePeaks.right, peakUpTo (all, count));
     }
 
     Levels levelsAt (const FileMeasurement* record, bool markerActive, double playheadSeconds)

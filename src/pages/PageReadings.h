@@ -41,9 +41,12 @@ namespace pagereadings
         double range = 0.0;
     };
 
+    // The largest true peak of every measured channel: up to the marker, or the whole file's.
+    double truePeakAt (const FileMeasurement&, bool markerActive, double playheadSeconds);
+
     // The Loudness page's five figures. Without a measured record every one is missing. `gate` is
-    // the record's momentary history made ready for gating; the true peak is the larger of the
-    // two channels' (truePeaksAt), so it agrees with the Levels page at every moment.
+    // the record's momentary history made ready for gating; the true peak is truePeakAt, which for
+    // a stereo file is the larger of the two channels' (truePeaksAt), as the Levels page shows them.
     Loudness loudnessAt (const FileMeasurement*, const GatedLoudness& gate, bool markerActive, double playheadSeconds);
 
     struct Levels

@@ -45,7 +45,7 @@ namespace filetable
             case fileColumn:       return { r.fileName, false };
             case lengthColumn:     return { lengthText (r.durationSeconds), false };
             case rateColumn:       return { oneDecimal (r.sampleRate / 1000.0) + "k", false };
-            case channelsColumn:   return { r.isMono ? "Mono" : "St", false };
+            case channelsColumn:   return { meterrules::channelsText (r), false };
             case integratedColumn:
                 // A file without a reading cannot be on target either, so the dash is red too.
                 return { figurerules::withUnit (figurerules::loudness, r.integratedLufs, "-"),

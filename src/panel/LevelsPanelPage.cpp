@@ -18,6 +18,7 @@ std::vector<PanelPage::Spot> LevelsPanelPage::spots() const
         { C::creditLabel,      R (26, 10, 220, 36) },
         { C::pageSelector,     R (678, 16, 104, 24) },
         { C::helpButton,       R (784, 16, 46, 24) },
+        { C::optionsButton,    R (602, 16, 72, 24) },
         { C::reportKindBox,    R (144, 744, 124, 20) },
         { C::fileNameLabel,    R (42, 52, 268, 22) },
         { C::rewindButton,     R (538, 52, 26, 22) },

@@ -2,6 +2,7 @@
 
 #include "engine/AudioFormats.h"
 #include "build/BuildInfo.h"
+#include "panel/OptionsMenu.h"
 #include "panel/PanelPainter.h"
 #include "panel/PanelStyle.h"
 #include "panel/ScreenFit.h"
@@ -30,6 +31,7 @@ MainComponent::MainComponent (const juce::File& settingsFile, const juce::File& 
     }
     registerAudioFormats (formatManager);
     queue.setThreshold (settings.getThreshold());
+    queue.setOptions (settings.getMeasuring());
     queue.addListener (this);
     settings.onChanged = [this] { settingsChanged(); };
 
@@ -57,6 +59,8 @@ void MainComponent::configureChildren()
         { C::creditLabel,      &creditLabel, 9.0f },
         { C::pageSelector,     &pageSelector },
         { C::helpButton,       &helpButton },
+        { C::optionsButton,    &optionsButton },
+        { C::measureAgainButton, &measureAgainButton },
         { C::loadButton,       &loadButton },
         { C::removeButton,     &removeButton },
         { C::clearAllButton,   &clearAllButton },
@@ -104,9 +108,11 @@ void MainComponent::configureChildren()
     };
 
     helpButton.onClick = [this] { helpWindow.show(); };
+    optionsButton.onClick = [this] { showOptionsMenu(); };
 
-    for (auto* b : { &loadButton, &removeButton, &clearAllButton, &reportButton, &printOutButton })
+    for (auto* b : { &loadButton, &removeButton, &clearAllButton, &measureAgainButton, &reportButton, &printOutButton })
         panelstyle::styleActionButton (*b);
+    measureAgainButton.onClick = [this] { measureAgain (FileTableModel::selectedRows (fileTable)); };
     loadButton.onClick = [this] { launchLoadDialog(); };
     removeButton.onClick = [this] { removeSelectedRows(); };
     clearAllButton.onClick = [this] { clearAll(); };
@@ -368,6 +374,43 @@ void MainComponent::clearAll()
     updateStatus();
 }
 
+void MainComponent::measureAgain (const juce::Array<int>& rows)
+{
+    queue.measureAgain (rows);
+    updateStatus();
+    keepTicking();
+}
+
+void MainComponent::showOptionsMenu()
+{
+    juce::PopupMenu menu;
+    for (auto& item : optionsmenu::items (settings.getMeasuring(), settings.getTarget(), settings.getThreshold()))
+    {
+        if (item.id != 0)
+            menu.addItem (item.id, item.text, item.id != optionsmenu::measureAllAgain || queue.size() > 0, item.ticked);
+        else if (item.text.isNotEmpty())
+            menu.addSectionHeader (item.text);
+        else
+            menu.addSeparator();
+    }
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton),
+                        [safe = self] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                safe->chooseOption (result);
+                        });
+}
+
+void MainComponent::chooseOption (int itemId)
+{
+    if (itemId == optionsmenu::measureAllAgain)
+        measureAgain ({});
+    else if (const auto* preset = optionsmenu::presetFor (itemId))
+        settings.setTargetAndThreshold (preset->target, preset->threshold);
+    else
+        settings.setMeasuring (optionsmenu::apply (settings.getMeasuring(), itemId));
+}
+
 void MainComponent::rowsAdded()
 {
     fileTable.updateContent();
@@ -388,6 +431,16 @@ void MainComponent::rowsRemoved (const std::vector<SharedMeasurement>& leaving)
     if (shown != nullptr && std::find (leaving.begin(), leaving.end(), shown) != leaving.end())
         showRecord (nullptr);
 
+    updateStatus();
+}
+
+void MainComponent::rowReplaced (int row, const SharedMeasurement& previous)
+{
+    // Same place, same selection; the pages follow when they showed the old record.
+    fileTable.updateContent();
+    fileTable.repaint();
+    if (transport.getRecord() == previous)
+        showRecord (queue.get (row));
     updateStatus();
 }
 
@@ -482,6 +535,7 @@ void MainComponent::openReport()
 void MainComponent::settingsChanged()
 {
     queue.setThreshold (settings.getThreshold());
+    queue.setOptions (settings.getMeasuring());
     for (auto* page : pages)
         if (auto* plot = page->plot())
         {

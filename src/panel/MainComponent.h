@@ -51,6 +51,12 @@ public:
     void removeSelectedRows();
     // CLEAR ALL: everything goes, also what is being measured.
     void clearAll();
+    // "Measure all again" and MEASURE AGAIN: the rows (every row when `rows` is empty) are measured
+    // again as the options now say, each keeping its place until its new record replaces it.
+    void measureAgain (const juce::Array<int>& rows);
+    // The Options menu's choice with this item id (see OptionsMenu).
+    void chooseOption (int itemId);
+    void showOptionsMenu();
     bool isMeasuring() const { return queue.isMeasuring(); }
 
     // How a worker measures one file (a test's hook); only while nothing is queued.
@@ -77,6 +83,8 @@ public:
     juce::Label& getCreditLabel() { return creditLabel; }
     juce::ComboBox& getPageSelector() { return pageSelector; }
     juce::TextButton& getHelpButton() { return helpButton; }
+    juce::TextButton& getOptionsButton() { return optionsButton; }
+    juce::TextButton& getMeasureAgainButton() { return measureAgainButton; }
     juce::TableListBox& getFileTable() { return fileTable; }
     juce::TextButton& getLoadButton() { return loadButton; }
     juce::TextButton& getRemoveButton() { return removeButton; }
@@ -121,6 +129,7 @@ private:
     void timerCallback() override;
     void rowsAdded() override;
     void rowsRemoved (const std::vector<SharedMeasurement>& leaving) override;
+    void rowReplaced (int row, const SharedMeasurement& previous) override;
 
     void configureChildren();
     void wirePagesAndTransport();
@@ -159,8 +168,9 @@ private:
 
     juce::Label creditLabel;
     juce::ComboBox pageSelector;
-    juce::TextButton helpButton { "Help" };
+    juce::TextButton helpButton { "Help" }, optionsButton { "Options" };
     juce::TextButton loadButton { "LOAD" }, removeButton { "REMOVE" }, clearAllButton { "CLEAR ALL" };
+    juce::TextButton measureAgainButton { "MEASURE AGAIN" };
     juce::TableListBox fileTable { "files", &tableModel };
     juce::TextButton reportButton { "REPORT" };
     juce::Label fileNameLabel;

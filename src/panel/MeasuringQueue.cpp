@@ -3,6 +3,7 @@
 #include "engine/AudioFormats.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeterRules.h"
+#include "settings/AppSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 // Shared by the queue and every worker. A worker keeps it alive for as long as it runs, so one
@@ -22,6 +24,13 @@ struct MeasuringQueue::State
     {
         juce::String path;
         juce::int64 sequence;
+        juce::int64 rowId;   // the row it measures again; -1 for a new row
+    };
+
+    struct Finished
+    {
+        SharedMeasurement record;
+        juce::int64 rowId;
     };
 
     std::mutex lock;
@@ -29,11 +38,13 @@ struct MeasuringQueue::State
 
     // Under `lock`.
     std::deque<Job> waiting;
-    std::map<juce::int64, SharedMeasurement> finished;   // waiting for their turn, by sequence
+    std::map<juce::int64, Finished> finished;            // waiting for their turn, by sequence
+    std::set<juce::int64> handedOverEarly;               // rows measured again, handed over before their turn
     juce::int64 nextSequence = 0, nextToHandOver = 0;
     int busy = 0, running = 0;
     int finishedCount = 0, queuedTotal = 0;
     double threshold = meterrules::defaultThreshold;
+    MeasureFileOptions options = AppSettings::defaultMeasuring();
     Measurer measurer;
     std::function<void()> notify;                        // empty once the queue has gone
 
@@ -45,6 +56,14 @@ struct MeasuringQueue::State
 
 namespace
 {
+    FileMeasurement measureWithFigures (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+                                        const MeasureFileOptions& options, const std::function<bool (double)>& progress)
+    {
+        // The figures are asked for so that every record says how its channels were taken.
+        ChannelFigures figures;
+        return measureFileWithOptions (path, formats, threshold, progress, options, &figures);
+    }
+
     void work (std::shared_ptr<MeasuringQueue::State> s, int index)
     {
         juce::Thread::setCurrentThreadName ("Tonnika Offline analysis");
@@ -64,6 +83,7 @@ namespace
             s->waiting.pop_front();
             const auto generation = s->generation.load();
             const auto threshold = s->threshold;
+            const auto options = s->options;
             const auto measurer = s->measurer;
             ++s->busy;
             auto& progress = s->progress[(size_t) index];
@@ -76,7 +96,7 @@ namespace
                 progress = fraction;
                 return ! s->closing && s->generation == generation;
             };
-            auto record = std::make_shared<const FileMeasurement> (measurer (job.path, formats, threshold, goOn));
+            auto record = std::make_shared<const FileMeasurement> (measurer (job.path, formats, threshold, options, goOn));
 
             hold.lock();
             --s->busy;
@@ -84,7 +104,7 @@ namespace
             if (s->closing || s->generation != generation)
                 continue;   // cancelled: it never becomes a row
 
-            s->finished.emplace (job.sequence, std::move (record));
+            s->finished.emplace (job.sequence, MeasuringQueue::State::Finished { std::move (record), job.rowId });
             ++s->finishedCount;
             if (s->notify != nullptr)
                 s->notify();
@@ -93,6 +113,11 @@ namespace
         --s->running;
         s->idle.notify_all();
     }
+}
+
+MeasuringQueue::Measurer MeasuringQueue::windowMeasurer()
+{
+    return measureWithFigures;
 }
 
 int MeasuringQueue::defaultWorkers()
@@ -105,7 +130,7 @@ MeasuringQueue::MeasuringQueue (int workers, Measurer measurer)
 {
     for (int i = 0; i < numWorkers; ++i)
         state->progress[(size_t) i] = 0.0;
-    state->measurer = measurer != nullptr ? std::move (measurer) : Measurer (measureFile);
+    state->measurer = measurer != nullptr ? std::move (measurer) : windowMeasurer();
     state->notify = [this] { triggerAsyncUpdate(); };
 }
 
@@ -131,26 +156,51 @@ void MeasuringQueue::setThreshold (double dbtp)
     state->threshold = dbtp;
 }
 
+void MeasuringQueue::setOptions (const MeasureFileOptions& options)
+{
+    const std::lock_guard<std::mutex> hold (state->lock);
+    state->options = options;
+}
+
 void MeasuringQueue::setMeasurer (Measurer measurer)
 {
     const std::lock_guard<std::mutex> hold (state->lock);
     jassert (state->waiting.empty() && state->busy == 0);
-    state->measurer = measurer != nullptr ? std::move (measurer) : Measurer (measureFile);
+    state->measurer = measurer != nullptr ? std::move (measurer) : windowMeasurer();
 }
 
 void MeasuringQueue::enqueue (const juce::StringArray& fullPaths)
 {
-    if (fullPaths.isEmpty())
+    enqueueJobs (fullPaths, std::vector<juce::int64> ((size_t) fullPaths.size(), -1));
+}
+
+void MeasuringQueue::measureAgain (const juce::Array<int>& wanted)
+{
+    juce::StringArray paths;
+    std::vector<juce::int64> ids;
+    for (int row = 0; row < size(); ++row)
+    {
+        if (! wanted.isEmpty() && ! wanted.contains (row))
+            continue;
+        paths.add (rows[(size_t) row].record->path);
+        ids.push_back (rows[(size_t) row].id);
+    }
+    enqueueJobs (paths, ids);
+}
+
+void MeasuringQueue::enqueueJobs (const juce::StringArray& paths, const std::vector<juce::int64>& rowIds)
+{
+    if (paths.isEmpty())
         return;
 
     {
         const std::lock_guard<std::mutex> hold (state->lock);
-        for (auto& path : fullPaths)
-            state->waiting.push_back ({ path, state->nextSequence++ });
-        state->queuedTotal += fullPaths.size();
+        for (int i = 0; i < paths.size(); ++i)
+            state->waiting.push_back ({ paths[i], state->nextSequence++, rowIds[(size_t) i] });
+        state->queuedTotal += paths.size();
     }
     state->wake.notify_all();
-    startWorkersFor (fullPaths.size());
+    startWorkersFor (paths.size());
 }
 
 void MeasuringQueue::startWorkersFor (int newPaths)
@@ -186,7 +236,7 @@ void MeasuringQueue::removeRows (const juce::Array<int>& rowsToRemove)
     std::vector<SharedMeasurement> leaving;
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
     {
-        leaving.insert (leaving.begin(), rows[(size_t) *it]);
+        leaving.insert (leaving.begin(), rows[(size_t) *it].record);
         rows.erase (rows.begin() + *it);
     }
     listeners.call ([&] (Listener& l) { l.rowsRemoved (leaving); });
@@ -199,6 +249,7 @@ void MeasuringQueue::clear()
         ++state->generation;
         state->waiting.clear();
         state->finished.clear();
+        state->handedOverEarly.clear();
         state->nextToHandOver = state->nextSequence;   // what is in progress now never becomes a row
         state->finishedCount = 0;
         state->queuedTotal = 0;
@@ -206,41 +257,87 @@ void MeasuringQueue::clear()
     cancelPendingUpdate();
 
     std::vector<SharedMeasurement> leaving;
-    leaving.swap (rows);
+    for (auto& row : rows)
+        leaving.push_back (row.record);
+    rows.clear();
     if (! leaving.empty())
         listeners.call ([&] (Listener& l) { l.rowsRemoved (leaving); });
 }
 
 void MeasuringQueue::handleAsyncUpdate()
 {
-    std::vector<SharedMeasurement> ready;
+    std::vector<State::Finished> ready;
     {
         const std::lock_guard<std::mutex> hold (state->lock);
-        for (auto it = state->finished.find (state->nextToHandOver); it != state->finished.end();
-             it = state->finished.find (state->nextToHandOver))
+        // A row measured again already has its place: its new record needs no turn.
+        for (auto it = state->finished.begin(); it != state->finished.end();)
         {
+            if (it->second.rowId < 0)
+            {
+                ++it;
+                continue;
+            }
+            ready.push_back (std::move (it->second));
+            state->handedOverEarly.insert (it->first);
+            it = state->finished.erase (it);
+        }
+        for (;;)
+        {
+            if (state->handedOverEarly.erase (state->nextToHandOver) > 0)
+            {
+                ++state->nextToHandOver;
+                continue;
+            }
+            const auto it = state->finished.find (state->nextToHandOver);
+            if (it == state->finished.end())
+                break;
             ready.push_back (std::move (it->second));
             state->finished.erase (it);
             ++state->nextToHandOver;
         }
     }
-    if (ready.empty())
-        return;
+    bool added = false;
+    for (auto& done : ready)
+    {
+        if (done.rowId < 0)
+        {
+            rows.push_back ({ std::move (done.record), nextRowId++ });
+            added = true;
+            continue;
+        }
 
-    rows.insert (rows.end(), ready.begin(), ready.end());
-    listeners.call ([] (Listener& l) { l.rowsAdded(); });
+        // A row measured again: replaced where it stands, unless it has gone meanwhile or the file
+        // can no longer be read, when the figures it has are worth more than an error.
+        const auto row = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.id == done.rowId; });
+        if (row == rows.end() || (row->record->measured && ! done.record->measured))
+            continue;
+
+        if (added)
+            listeners.call ([] (Listener& l) { l.rowsAdded(); });
+        added = false;
+        auto previous = std::exchange (row->record, std::move (done.record));
+        const auto index = (int) (row - rows.begin());
+        listeners.call ([&] (Listener& l) { l.rowReplaced (index, previous); });
+    }
+    if (added)
+        listeners.call ([] (Listener& l) { l.rowsAdded(); });
 }
 
 //==============================================================================
 SharedMeasurement MeasuringQueue::get (int row) const
 {
-    return row >= 0 && row < size() ? rows[(size_t) row] : SharedMeasurement();
+    return row >= 0 && row < size() ? rows[(size_t) row].record : SharedMeasurement();
 }
 
 std::vector<SharedMeasurement> MeasuringQueue::collect (const juce::Array<int>& wanted) const
 {
     if (wanted.isEmpty())
-        return rows;
+    {
+        std::vector<SharedMeasurement> all;
+        for (auto& row : rows)
+            all.push_back (row.record);
+        return all;
+    }
 
     std::vector<int> sorted (wanted.begin(), wanted.end());
     std::sort (sorted.begin(), sorted.end());
@@ -249,7 +346,7 @@ std::vector<SharedMeasurement> MeasuringQueue::collect (const juce::Array<int>& 
     std::vector<SharedMeasurement> found;
     for (auto row : sorted)
         if (row >= 0 && row < size())
-            found.push_back (rows[(size_t) row]);
+            found.push_back (rows[(size_t) row].record);
     return found;
 }
 

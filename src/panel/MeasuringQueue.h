@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileMeasurement.h"
+#include "engine/MeasureFileOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -26,13 +27,19 @@
 //   lives until the last of them has gone, and never calls back into this object.
 // - REMOVE drops rows only; the workers go on. CLEAR ALL cancels every file in progress at once (each
 //   stops within a block of audio and is thrown away), empties the waiting paths and drops every row.
+// - A row measured again keeps its place and its record until the new record replaces it, as soon
+//   as it is done (it needs no turn); a new measurement that is cancelled, or that cannot read the
+//   file any more, replaces nothing.
 class MeasuringQueue : private juce::AsyncUpdater
 {
 public:
     // How a worker measures one file: the driver, unless a test puts a gated one here.
     using Measurer = std::function<FileMeasurement (const juce::String& path, juce::AudioFormatManager&,
-                                                    double truePeakThreshold,
+                                                    double truePeakThreshold, const MeasureFileOptions&,
                                                     const std::function<bool (double)>& progress)>;
+
+    // The driver as the workers run it unless a test puts another one in.
+    static Measurer windowMeasurer();
 
     struct Listener
     {
@@ -42,6 +49,8 @@ public:
         // Rows were removed (REMOVE or CLEAR ALL); `leaving` holds their records. Whoever still
         // holds one of them keeps it whole for as long as it does.
         virtual void rowsRemoved (const std::vector<SharedMeasurement>& leaving) { juce::ignoreUnused (leaving); }
+        // A row measured again has its new record (same place); `previous` is the one it replaced.
+        virtual void rowReplaced (int row, const SharedMeasurement& previous) { juce::ignoreUnused (row, previous); }
     };
 
     // As many workers as the machine has cores, at most 8.
@@ -57,6 +66,12 @@ public:
 
     // The threshold files started from now on log their true-peak overs against.
     void setThreshold (double dbtp);
+    // How files started from now on are measured.
+    void setOptions (const MeasureFileOptions&);
+
+    // Measures the files of the given rows again (every row when `rows` is empty), each replacing its
+    // row's record in place when done.
+    void measureAgain (const juce::Array<int>& rows);
 
     // Appends the paths in their order. Workers are started as needed.
     void enqueue (const juce::StringArray& fullPaths);
@@ -99,10 +114,18 @@ public:
 private:
     void handleAsyncUpdate() override;
     void startWorkersFor (int newPaths);
+    void enqueueJobs (const juce::StringArray& paths, const std::vector<juce::int64>& rowIds);
+
+    struct Row
+    {
+        SharedMeasurement record;
+        juce::int64 id;   // which row a new measurement of its file replaces
+    };
 
     const int numWorkers;
     std::shared_ptr<State> state;
-    std::vector<SharedMeasurement> rows;
+    std::vector<Row> rows;
+    juce::int64 nextRowId = 0;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeasuringQueue)

@@ -14,7 +14,8 @@ enum class PanelControl
     loadButton, removeButton, clearAllButton, reportKindBox, reportButton, fileTable,
     statusLabel, progressBar, targetBox, thresholdBox,
     fileNameLabel, rewindButton, stopButton, playButton, printOutButton, speedBox,
-    targetKnob, targetKnobBox, thresholdKnob, thresholdKnobBox
+    targetKnob, targetKnobBox, thresholdKnob, thresholdKnobBox,
+    optionsButton, measureAgainButton
 };
 
 // One page of the main window as the panel sees it: its name in the page selector, its size, the

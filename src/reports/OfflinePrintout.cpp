@@ -168,11 +168,14 @@ void OfflinePrintout::paint (juce::Graphics& g)
     drawText (g, TONNIKA_SIGNUP_HOST, units (R - 120.0f, y + 16.0f, 120.0f, 11.0f), juce::Justification::centredRight);
 
     y += 20.0f;
+    const auto measuredAs = snapshot.measuredAs();
+    const auto measuredAsText = measuredAs.isEmpty() ? juce::String() : "     " + measuredAs.joinIntoString ("  /  ");
     g.setColour (ink.withAlpha ((juce::uint8) 0x99));
     g.setFont (Font::plainFont (10.0f));
     drawText (g, snapshot.subjectText + "     " + snapshot.dateText
                      + "     Target " + meterrules::oneDecimal (snapshot.target) + " LUFS"
-                     + "     Threshold " + meterrules::oneDecimal (snapshot.threshold) + " dBTP",
+                     + "     Threshold " + meterrules::oneDecimal (snapshot.threshold) + " dBTP"
+                     + measuredAsText,
               units (L, y, iw, 12.0f), juce::Justification::centredLeft);
 
     y += 18.0f;

@@ -34,6 +34,8 @@ ReportRow ReportRow::fromRecord (const FileMeasurement& r, double target, double
     row.monoLoss = r.monoLossLu;
     row.hasRange = r.hasLoudnessRange;
     row.isMono = r.isMono;
+    row.layout = meterrules::wideLayoutName (r);
+    row.measuredAs = meterrules::measuredAsText (r);
     row.overs = r.truePeakOvers.size();
     row.oversCountedAbove = meterrules::oversThreshold (r, threshold);
     row.offTarget = meterrules::isOffTarget (row.integrated, target);

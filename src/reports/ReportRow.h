@@ -29,6 +29,8 @@ struct ReportRow
     double monoLoss = 0.0;                                 // LU
     bool hasRange = false;
     bool isMono = false;
+    juce::String layout;       // a file of more than two channels: "5.1", "7.1", "6 ch"; empty otherwise
+    juce::String measuredAs;   // how it was measured, where that is not the plain way of a stereo or mono file
     int overs = 0;
     double oversCountedAbove = FileMeasurement::missingLevel;   // dBTP: the threshold of the measurement
     bool offTarget = false;

@@ -5,6 +5,15 @@ juce::String ReportSnapshot::dateTextFor (juce::Time time)
     return time.formatted ("%Y-%m-%d %H:%M");
 }
 
+juce::StringArray ReportSnapshot::measuredAs() const
+{
+    juce::StringArray texts;
+    for (auto& row : rows)
+        if (row.measuredAs.isNotEmpty())
+            texts.addIfNotAlreadyThere (row.measuredAs);
+    return texts;
+}
+
 std::optional<ReportSnapshot> ReportSnapshot::forFile (PageId page, int kind, const SharedMeasurement& record,
                                                        double target, double threshold, juce::Time now)
 {

@@ -25,6 +25,10 @@ struct ReportSnapshot
 
     juce::String kindName() const { return reportkinds::kindName (page, kind); }
 
+    // How the files were measured, where not the plain way of a stereo or mono file: each different
+    // description once, in row order ("5.1, all channels, ITU-R BS.1770-5 weights").
+    juce::StringArray measuredAs() const;
+
     // The snapshot for the Loudness or Levels page: the one file shown there. None when there
     // is no record or it was not completely measured.
     static std::optional<ReportSnapshot> forFile (PageId, int kind, const SharedMeasurement& record,

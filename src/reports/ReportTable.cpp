@@ -120,7 +120,8 @@ namespace reporttable
     {
         switch (kind)
         {
-            case ColumnKind::file:          return row.isMono ? row.name + "  (mono)" : row.name;
+            case ColumnKind::file:          return row.isMono ? row.name + "  (mono)"
+                                                 : row.layout.isNotEmpty() ? row.name + "  (" + row.layout + ")" : row.name;
             case ColumnKind::length:        return figurerules::text (figurerules::length, row.lengthSeconds, "--");
             case ColumnKind::integrated:    return level (figurerules::loudness, row.integrated);
             case ColumnKind::range:

@@ -51,6 +51,9 @@ namespace textreport
             << "Target     " << meterrules::oneDecimal (s.target) << " LUFS\n"
             << "Threshold  " << meterrules::oneDecimal (s.threshold) << " dBTP\n"
             << "Standard   ITU-R BS.1770-5\n";
+        const auto measuredAs = s.measuredAs();
+        for (int i = 0; i < measuredAs.size(); ++i)
+            out << (i == 0 ? "Measuring  " : "           ") << measuredAs[i] << "\n";
         if (const auto overs = oversLine (s); overs.isNotEmpty())
             out << "Overs      " << overs << "\n";
         out << "\n";

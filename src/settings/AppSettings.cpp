@@ -63,6 +63,39 @@ juce::File AppSettings::makerFolder (const juce::File& applicationDataFolder)
     return folder;
 }
 
+MeasureFileOptions AppSettings::defaultMeasuring()
+{
+    MeasureFileOptions options;
+    options.channels = MeasureFileOptions::Channels::all;
+    return options;
+}
+
+namespace
+{
+    // One stored choice: its two words, the first the default.
+    struct Choice
+    {
+        const char* key;
+        const char* defaultWord;
+        const char* otherWord;
+    };
+    const Choice channelsChoice { "channels", "all", "first-two" };
+    const Choice monoChoice { "monoFiles", "mono", "dual-mono" };
+    const Choice truePeakChoice { "truePeak", "4x", "precise" };
+
+    // Whether the other word is stored: anything else, missing or not, is the default.
+    bool isOther (const juce::DynamicObject& object, const Choice& choice)
+    {
+        const auto& value = object.getProperty (choice.key);
+        return value.isString() && value.toString() == choice.otherWord;
+    }
+
+    const char* wordFor (const Choice& choice, bool other)
+    {
+        return other ? choice.otherWord : choice.defaultWord;
+    }
+}
+
 AppSettings AppSettings::load()
 {
     return load (settingsFile());
@@ -102,6 +135,11 @@ AppSettings AppSettings::fromJson (const juce::String& text)
     if (object->hasProperty ("threshold"))
         settings.threshold = meterrules::clampThreshold ((double) object->getProperty ("threshold"));
 
+    settings.measuring.channels = isOther (*object, channelsChoice) ? MeasureFileOptions::Channels::firstTwo
+                                                                    : MeasureFileOptions::Channels::all;
+    settings.measuring.dualMono = isOther (*object, monoChoice);
+    settings.measuring.preciseInRecord = isOther (*object, truePeakChoice);
+
     return settings;
 }
 
@@ -111,6 +149,9 @@ juce::String AppSettings::toJson() const
     object->setProperty ("target", target);
     object->setProperty ("threshold", threshold);
     object->setProperty ("lastFolder", lastFolder);
+    object->setProperty (channelsChoice.key, wordFor (channelsChoice, measuring.channels == MeasureFileOptions::Channels::firstTwo));
+    object->setProperty (monoChoice.key, wordFor (monoChoice, measuring.dualMono));
+    object->setProperty (truePeakChoice.key, wordFor (truePeakChoice, measuring.measuresPrecise()));
 
     const auto format = juce::JSON::FormatOptions {}
                             .withSpacing (juce::JSON::Spacing::multiLine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MeasureFileOptions.h"
 #include "engine/MeterRules.h"
 
 #include <juce_core/juce_core.h>
@@ -14,9 +15,16 @@ struct AppSettings
     static constexpr double defaultTarget = meterrules::defaultTarget;          // LUFS
     static constexpr double defaultThreshold = meterrules::defaultThreshold;    // dBTP
 
+    // How the window measures files unless the user chose otherwise: every channel of a wide file
+    // with the standard's weights, a mono file as mono, the standard's 4x true peak.
+    static MeasureFileOptions defaultMeasuring();
+
     double target = defaultTarget;
     double threshold = defaultThreshold;
     juce::String lastFolder;
+    // Stored as "channels" ("all" or "first-two"), "monoFiles" ("mono" or "dual-mono") and "truePeak"
+    // ("4x" or "precise"); a missing or unknown value reads as the default.
+    MeasureFileOptions measuring = defaultMeasuring();
 
     // The settings file under the user's application-data folder. Each call first makes
     // sure its "OrvaneAudio" folder exists (a failure to create it is ignored). Empty when
@@ -35,7 +43,7 @@ struct AppSettings
     static AppSettings load();
     static AppSettings load (const juce::File& file);
 
-    // Writes the three values to settingsFile(), or to the given file, through a temporary
+    // Writes the values to settingsFile(), or to the given file, through a temporary
     // file moved over the old one, so a failed write leaves the old file as it was.
     // Returns whether the file was replaced; the application ignores it.
     bool save() const;

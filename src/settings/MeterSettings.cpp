@@ -36,6 +36,24 @@ void MeterSettings::setThreshold (double dbtp)
         onChanged();
 }
 
+void MeterSettings::setMeasuring (const MeasureFileOptions& options)
+{
+    values.measuring = options;
+    changed();
+    if (onChanged != nullptr)
+        onChanged();
+}
+
+void MeterSettings::setTargetAndThreshold (double lufs, double dbtp)
+{
+    if (std::isfinite (lufs))
+        values.target = lufs;
+    values.threshold = meterrules::clampThreshold (dbtp);
+    changed();
+    if (onChanged != nullptr)
+        onChanged();
+}
+
 void MeterSettings::setLastFolder (const juce::String& folder)
 {
     values.lastFolder = folder;

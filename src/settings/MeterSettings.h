@@ -29,17 +29,22 @@ public:
     double getTarget() const noexcept { return values.target; }
     double getThreshold() const noexcept { return values.threshold; }
     const juce::String& getLastFolder() const noexcept { return values.lastFolder; }
+    const MeasureFileOptions& getMeasuring() const noexcept { return values.measuring; }
 
     // Any number for the target; the threshold clamped. Each change is written after the quiet moment.
     void setTarget (double lufs);
     void setThreshold (double dbtp);
     void setLastFolder (const juce::String& folder);
+    // How files measured from now on are taken.
+    void setMeasuring (const MeasureFileOptions&);
+    // A delivery preset: its target and threshold together, told once.
+    void setTargetAndThreshold (double lufs, double dbtp);
 
     // Writes now what has not been written yet.
     void flush();
     bool hasUnwrittenChanges() const noexcept { return unwritten; }
 
-    // Told after every change of the target or the threshold (not of the folder).
+    // Told after every change of the target, the threshold or the measuring options (not of the folder).
     std::function<void()> onChanged;
 
 private:

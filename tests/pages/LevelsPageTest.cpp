@@ -301,3 +301,94 @@ TEST (LevelsPage, KeptLanesStripAndPictureLookTheSameAsDrawingAfresh)
             EXPECT_LE (d.outline, 48) << "scale " << scale;
         }
 }
+
+namespace
+{
+    // makeRecord's programme as a 5.1 file measured over every channel: the channels' block peaks
+    // each a few dB apart, and the second over reached in the centre.
+    FileMeasurement wideRecord (int channels = 6)
+    {
+        auto r = pagetest::makeRecord();
+        const juce::StringArray names { "L", "R", "C", "LFE", "Ls", "Rs" };
+        r.channelFigures.fileChannels = channels;
+        r.channelFigures.allChannels = true;
+        r.channelFigures.layoutName = channels == 6 ? "5.1" : juce::String (channels) + " ch";
+        for (int c = 0; c < channels; ++c)
+        {
+            ChannelFigures::Channel channel;
+            channel.name = c < names.size() ? names[c] : "Ch" + juce::String (c + 1);
+            channel.truePeakDbtp = c == 2 ? 1.2 : -13.0;
+            r.channelFigures.channels.push_back (channel);
+            juce::Array<float> peaks;
+            for (auto v : r.samplePeakRightHistory)
+                peaks.add (v - 2.0f * (float) c);
+            r.channelPeakHistories.push_back (peaks);
+        }
+        r.truePeakLeftDbtp = 0.5;
+        r.truePeakOverChannels.add (0);
+        r.truePeakOverChannels.add (2);
+        return r;
+    }
+}
+
+TEST (LevelsPage, AWideFileHasALanePerChannelInTheBoxOfTheTwo)
+{
+    const auto stereo = LevelsPage::lanesFor (nullptr);
+    ASSERT_EQ (stereo.size(), 2u);
+    EXPECT_EQ (stereo[0].top, LevelsPage::leftLaneTop);
+    EXPECT_EQ (stereo[1].top, LevelsPage::rightLaneTop);
+    EXPECT_EQ (stereo[1].height, LevelsPage::laneHeight);
+    EXPECT_EQ (stereo[1].name, "R");
+
+    for (int channels : { 6, 12 })
+    {
+        const auto record = wideRecord (channels);
+        const auto lanes = LevelsPage::lanesFor (&record);
+        ASSERT_EQ ((int) lanes.size(), juce::jmin (channels, LevelsPage::maxLanes)) << channels;
+        juce::StringArray names;
+        for (size_t i = 0; i < lanes.size(); ++i)
+        {
+            names.add (lanes[i].name);
+            EXPECT_EQ (lanes[i].channel, (int) i);
+            EXPECT_GE (lanes[i].top, LevelsPage::leftLaneTop);
+            EXPECT_LE (lanes[i].top + lanes[i].height, LevelsPage::lanesBottom);
+            if (i > 0)
+                EXPECT_GE (lanes[i].top, lanes[i - 1].top + lanes[i - 1].height + 1.0f);   // a gap between lanes
+        }
+        if (channels == 6)
+            EXPECT_EQ (names.joinIntoString (" "), "L R C LFE Ls Rs");
+    }
+
+    // The footer names the channel with the highest true peak when it is not L or R.
+    auto record = wideRecord();
+    EXPECT_EQ (LevelsPage::loudestChannelNote (record), ", highest true peak in C");
+    record.channelFigures.channels[2].truePeakDbtp = -20.0;
+    EXPECT_EQ (LevelsPage::loudestChannelNote (record), "");
+    EXPECT_EQ (LevelsPage::loudestChannelNote (pagetest::makeRecord()), "");
+}
+
+TEST (LevelsPage, AnOverIsMarkedInTheLaneOfItsChannelOnly)
+{
+    const auto record = wideRecord();
+    LevelsPage page;
+    page.setRecord (pagetest::borrowed (record));
+    page.setThreshold (-6.0);   // a line far enough down for the marks to be seen
+    const auto scale = 2.0f;
+    const auto image = pagetest::snapshot (page, scale, 856);
+
+    // The second over, at 62.3 s of 180: its mark hangs from the top of the C lane, not of the others.
+    const auto x = (float) (int) (timeaxis::plotLeft + (float) timeaxis::plotColumns * 62.3f / 180.0f);
+    const auto lanes = LevelsPage::lanesFor (&record);
+    const auto isRed = [&] (const LevelsPage::Lane& lane)
+    {
+        const auto p = image.getPixelAt (pixelOf (x, lane.top + 2.0f, scale).x, pixelOf (x, lane.top + 2.0f, scale).y);
+        return pagetest::rgbDistance (p, pagecolours::red) < 60;
+    };
+    EXPECT_TRUE (isRed (lanes[2]));
+    for (size_t i : { 1u, 3u, 4u, 5u })
+        EXPECT_FALSE (isRed (lanes[i])) << lanes[i].name;
+    // The first over is the left channel's.
+    const auto first = (float) (int) (timeaxis::plotLeft + (float) timeaxis::plotColumns * 61.0f / 180.0f);
+    const auto p = pixelOf (first, lanes[0].top + 2.0f, scale);
+    EXPECT_LT (pagetest::rgbDistance (image.getPixelAt (p.x, p.y), pagecolours::red), 60);
+}

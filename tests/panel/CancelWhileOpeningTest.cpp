@@ -51,11 +51,11 @@ namespace
 
         MeasuringQueue::Measurer get()
         {
-            return [this, inner = simulated ? slow.get() : MeasuringQueue::Measurer (measureFile)]
-                   (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+            return [this, inner = simulated ? slow.get() : MeasuringQueue::windowMeasurer()]
+                   (const juce::String& path, juce::AudioFormatManager& formats, double threshold, const MeasureFileOptions& options,
                     const std::function<bool (double)>& progress)
             {
-                auto record = inner (path, formats, threshold, [this, &progress] (double fraction)
+                auto record = inner (path, formats, threshold, options, [this, &progress] (double fraction)
                 {
                     last = fraction;
                     ++calls;
@@ -213,9 +213,9 @@ TEST (CancelWhileOpening, AQueueMeasuringALongFileGoesWithinASecond)
     ASSERT_TRUE (longWma().existsAsFile()) << "could not make the file with ffmpeg";
     std::atomic<int> steps { 0 };
     auto queue = std::make_unique<MeasuringQueue> (2, [&] (const juce::String& path, juce::AudioFormatManager& formats,
-                                                          double threshold, const std::function<bool (double)>& progress)
+                                                          double threshold, const MeasureFileOptions& options, const std::function<bool (double)>& progress)
     {
-        return measureFile (path, formats, threshold, [&] (double f) { ++steps; return progress (f); });
+        return measureFileWithOptions (path, formats, threshold, [&] (double f) { ++steps; return progress (f); }, options, nullptr);
     });
     queue->enqueue ({ longWma().getFullPathName(), longWma().getFullPathName() });
     ASSERT_TRUE (pumpUntil ([&] { return steps > 20; }, 60000));

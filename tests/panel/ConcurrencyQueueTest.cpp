@@ -167,11 +167,11 @@ TEST_F (ConcurrencyQueue, EnqueueRacingTheWorkersEnd)
 TEST_F (ConcurrencyQueue, DestroyWhileMeasuring)
 {
     std::atomic<int> steps { 0 }, inside { 0 };
-    panel->setMeasurer ([&] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+    panel->setMeasurer ([&] (const juce::String& path, juce::AudioFormatManager& formats, double threshold, const MeasureFileOptions& options,
                              const std::function<bool (double)>& progress)
     {
         ++inside;
-        auto record = paneltest::slowedMeasurer() (path, formats, threshold, [&] (double f)
+        auto record = paneltest::slowedMeasurer() (path, formats, threshold, options, [&] (double f)
         {
             ++steps;
             return progress (f);
@@ -205,7 +205,7 @@ TEST (ConcurrencyMeasuringQueue, WorkersAndTheMessageThreadShareTheQueue)
     };
 
     std::atomic<int> measured { 0 };
-    MeasuringQueue queue (4, [&] (const juce::String& path, juce::AudioFormatManager&, double,
+    MeasuringQueue queue (4, [&] (const juce::String& path, juce::AudioFormatManager&, double, const MeasureFileOptions&,
                                   const std::function<bool (double)>& progress)
     {
         FileMeasurement record;

@@ -36,6 +36,17 @@ namespace
     };
 }
 
+namespace
+{
+    // The figures a record of `channels` channels carries when they were all measured.
+    void wide (FileMeasurement& r, const char* layout, int channels)
+    {
+        r.channelFigures.fileChannels = channels;
+        r.channelFigures.layoutName = layout;
+        r.channelFigures.channels.resize ((size_t) channels);
+    }
+}
+
 TEST (FileTableCells, TextAndRedRuleAtTheBoundaries)
 {
     const double target = -14.0, threshold = -1.0;
@@ -49,6 +60,14 @@ TEST (FileTableCells, TextAndRedRuleAtTheBoundaries)
         { "48.0k", rateColumn, [] (auto& r) { r.sampleRate = 48000.0; }, "48.0k", false },
         { "stereo", channelsColumn, [] (auto&) {}, "St", false },
         { "mono", channelsColumn, [] (auto& r) { r.isMono = true; }, "Mono", false },
+        { "5.1", channelsColumn, [] (auto& r) { wide (r, "5.1", 6); }, "5.1", false },
+        { "positions unknown", channelsColumn, [] (auto& r) { wide (r, "6 ch", 6); }, "6 ch", false },
+        { "stereo with its figures", channelsColumn, [] (auto& r) { wide (r, "2.0", 2); }, "St", false },
+        { "true peak of a surround", truePeakColumn,
+          [] (auto& r) { wide (r, "5.1", 6); r.channelFigures.channels[4].truePeakDbtp = -0.2; }, "-0.2 dBTP", true },
+        { "precise true peak of a surround", truePeakColumn,
+          [] (auto& r) { wide (r, "5.1", 6); r.options.preciseInRecord = true; r.channelFigures.channels[5].preciseTruePeakDbtp = -0.4; },
+          "-0.4 dBTP", true },
         { "on target", integratedColumn, [] (auto&) {}, "-14.0 LUFS", false },
         { "exactly 1 LU under", integratedColumn, [] (auto& r) { r.integratedLufs = -15.0; }, "-15.0 LUFS", false },
         { "1.1 LU under", integratedColumn, [] (auto& r) { r.integratedLufs = -15.1; }, "-15.1 LUFS", true },

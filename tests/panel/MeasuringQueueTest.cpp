@@ -24,7 +24,7 @@ namespace
     public:
         MeasuringQueue::Measurer get()
         {
-            return [this] (const juce::String& path, juce::AudioFormatManager&, double threshold,
+            return [this] (const juce::String& path, juce::AudioFormatManager&, double threshold, const MeasureFileOptions& options,
                            const std::function<bool (double)>& progress)
             {
                 std::unique_lock<std::mutex> hold (lock);
@@ -33,6 +33,7 @@ namespace
                 changed.notify_all();
                 FileMeasurement record;
                 record.path = record.fileName = path;
+                record.options = options;
                 while (finishing.count (path) == 0)
                 {
                     hold.unlock();
@@ -48,7 +49,7 @@ namespace
                 }
                 finishing.erase (path);
                 ++finished[path];
-                record.measured = true;
+                record.measured = unreadable.count (path) == 0;
                 record.momentaryHistory.add (-20.0f);
                 return record;
             };
@@ -82,7 +83,7 @@ namespace
 
         std::mutex lock;
         std::condition_variable changed;
-        std::set<juce::String> finishing;
+        std::set<juce::String> finishing, unreadable;
         std::map<juce::String, int> started, finished, cancelled;
         std::map<juce::String, double> thresholds;
     };
@@ -108,7 +109,13 @@ namespace
             onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
             removed.add (pathsOf (leaving));
         }
+        void rowReplaced (int row, const SharedMeasurement& previous) override
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+            replaced.add (juce::String (row) + ":" + previous->path);
+        }
         int added = 0;
+        juce::StringArray replaced;
         juce::StringArray removed;
         bool onMessageThread = true;
     };
@@ -243,7 +250,7 @@ TEST (MeasuringQueue, ClearReturnsWhileAWorkerIsStillInsideAFile)
     std::condition_variable changed;
     bool inside = false, released = false;
     const auto isInside = [&] { const std::lock_guard<std::mutex> hold (lock); return inside; };
-    MeasuringQueue queue (1, [&] (const juce::String& path, juce::AudioFormatManager&, double,
+    MeasuringQueue queue (1, [&] (const juce::String& path, juce::AudioFormatManager&, double, const MeasureFileOptions&,
                                   const std::function<bool (double)>&)
     {
         std::unique_lock<std::mutex> hold (lock);
@@ -345,4 +352,75 @@ TEST (MeasuringQueue, DestroyedWhileMeasuring)
     EXPECT_EQ (held.count (held.cancelled, "c"), 1);
     messagepump::pumpFor (50);
     EXPECT_EQ (held.count (held.started, "d"), 0);
+}
+
+// Measuring rows again, while another file is still being measured: each row keeps its place and its
+// record until the new one replaces it; a row removed meanwhile, a file that can no longer be read or
+// a CLEAR ALL replaces nothing; the options in force when each file starts are the ones it is
+// measured with.
+TEST (MeasuringQueue, MeasuringAgainReplacesRowsInPlace)
+{
+    HeldFiles held;
+    Watcher watcher;
+    MeasuringQueue queue (2, held.get());
+    queue.addListener (&watcher);
+
+    queue.enqueue (files ("a b c"));
+    for (auto name : { "a", "b", "c" })
+        held.finish (name);
+    ASSERT_TRUE (pumpUntil ([&] { return queue.size() == 3 && ! queue.isMeasuring(); }, deadlineMs));
+    const auto oldA = queue.get (0), oldB = queue.get (1), oldC = queue.get (2);
+
+    // A new file is held in a worker while the options change and every row is measured again.
+    queue.enqueue (files ("d"));
+    ASSERT_TRUE (held.waitStarted ("d"));
+    MeasureFileOptions firstTwo;
+    firstTwo.channels = MeasureFileOptions::Channels::firstTwo;
+    firstTwo.preciseInRecord = true;
+    queue.setOptions (firstTwo);
+    queue.measureAgain ({});
+    EXPECT_EQ (queue.getQueuedTotal(), 7);
+    ASSERT_TRUE (held.waitStarted ("a", 2));
+    EXPECT_EQ (queue.get (0), oldA);   // the old figures stay until they are replaced
+
+    // Rows measured again are replaced as they finish, without waiting for d, queued before them.
+    held.finish ("b");
+    held.finish ("a");
+    ASSERT_TRUE (pumpUntil ([&] { return queue.get (0) != oldA && queue.get (1) != oldB; }, deadlineMs));
+    EXPECT_EQ (rowsOf (queue), "a b c");
+    EXPECT_TRUE (queue.get (0)->options == firstTwo);
+    EXPECT_TRUE (queue.get (1)->options == firstTwo);
+    EXPECT_TRUE (queue.isMeasuring());
+
+    held.finish ("d");
+    ASSERT_TRUE (pumpUntil ([&] { return queue.size() == 4; }, deadlineMs));
+    EXPECT_EQ (rowsOf (queue), "a b c d");
+    EXPECT_FALSE (queue.get (3)->options == firstTwo);   // d started before the options changed
+
+    // c can no longer be read: its figures stay.
+    {
+        const std::lock_guard<std::mutex> hold (held.lock);
+        held.unreadable.insert ("c");
+    }
+    ASSERT_TRUE (held.waitStarted ("c", 2));
+    held.finish ("c");
+    ASSERT_TRUE (pumpUntil ([&] { return ! queue.isMeasuring(); }, deadlineMs));
+    EXPECT_EQ (queue.get (2), oldC);
+    EXPECT_EQ (watcher.replaced.joinIntoString (" "), "0:a 1:b");
+
+    // A row removed while measured again, then a CLEAR ALL with another in progress: nothing comes back.
+    queue.measureAgain ({ 0, 1 });
+    ASSERT_TRUE (held.waitStarted ("a", 3));
+    ASSERT_TRUE (held.waitStarted ("b", 3));
+    queue.removeRows ({ 0 });
+    held.finish ("a");
+    ASSERT_TRUE (pumpUntil ([&] { return held.count (held.finished, "a") == 3; }, deadlineMs));
+    EXPECT_EQ (rowsOf (queue), "b c d");
+    queue.clear();
+    ASSERT_TRUE (pumpUntil ([&] { return held.count (held.cancelled, "b") == 1; }, deadlineMs));
+    ASSERT_TRUE (pumpUntil ([&] { return ! queue.isMeasuring(); }, deadlineMs));
+    EXPECT_EQ (queue.size(), 0);
+    EXPECT_EQ (watcher.replaced.joinIntoString (" "), "0:a 1:b");
+    EXPECT_TRUE (watcher.onMessageThread);
+    queue.removeListener (&watcher);
 }

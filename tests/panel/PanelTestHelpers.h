@@ -75,14 +75,14 @@ namespace paneltest
     // however fast the engine gets.
     inline MeasuringQueue::Measurer slowedMeasurer()
     {
-        return [] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+        return [] (const juce::String& path, juce::AudioFormatManager& formats, double threshold, const MeasureFileOptions& options,
                    const std::function<bool (double)>& progress)
         {
-            return measureFile (path, formats, threshold, [&progress] (double fraction)
+            return measureFileWithOptions (path, formats, threshold, [&progress] (double fraction)
             {
                 juce::Thread::sleep (1);
                 return progress (fraction);
-            });
+            }, options, nullptr);
         };
     }
 
@@ -109,7 +109,7 @@ namespace paneltest
 
         MeasuringQueue::Measurer get()
         {
-            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold, const MeasureFileOptions& options,
                            const std::function<bool (double)>& progress)
             {
                 ++opening;
@@ -123,7 +123,7 @@ namespace paneltest
                     }
                     juce::Thread::sleep (100);
                 }
-                return measureFile (path, formats, threshold, progress);
+                return MeasuringQueue::windowMeasurer() (path, formats, threshold, options, progress);
             };
         }
     };
@@ -139,7 +139,7 @@ namespace paneltest
 
         MeasuringQueue::Measurer get()
         {
-            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold,
+            return [this] (const juce::String& path, juce::AudioFormatManager& formats, double threshold, const MeasureFileOptions& options,
                            const std::function<bool (double)>& progress)
             {
                 ++entered;
@@ -149,7 +149,7 @@ namespace paneltest
                         return cancelledRecord (path);
                     juce::Thread::sleep (2);
                 }
-                return measureFile (path, formats, threshold, progress);
+                return MeasuringQueue::windowMeasurer() (path, formats, threshold, options, progress);
             };
         }
     };

@@ -4,7 +4,9 @@
 #include "ReportTestSupport.h"
 
 #include "build/BuildInfo.h"
+#include "engine/DeliveryPresets.h"
 #include "panel/FileTableCells.h"
+#include "panel/OptionsMenu.h"
 #include "panel/PanelTestHelpers.h"
 #include "reports/TextReport.h"
 
@@ -25,6 +27,24 @@ namespace
     {
         juce::String integrated, truePeak, maxMomentary, maxShortTerm;
     };
+
+    // Something else in every channel of a wide file: noise at its own level and seed, and a 50 Hz
+    // tone of `lfe` in the low-frequency channel.
+    void writeWide (const testaudio::TempFolder& folder, const char* name, const juce::AudioChannelSet& layout, double lfe)
+    {
+        const double rate = 48000.0;
+        testaudio::Channels channels ((size_t) layout.size());
+        for (int c = 0; c < layout.size(); ++c)
+        {
+            testaudio::Channels one (1);
+            if (layout.getTypeOfChannel (c) == juce::AudioChannelSet::LFE)
+                testaudio::appendSine (one, rate, 8.0, 50.0, lfe);
+            else
+                testaudio::appendNoise (one, rate, 8.0, testaudio::dbToGain (-14.0 - 2.5 * c), 60 + c);
+            channels[(size_t) c] = one[0];
+        }
+        EXPECT_TRUE (testaudio::writeWavWithLayout (folder.getFile (name), channels, rate, layout)) << name;
+    }
 
     // Programme-like signals made here: EBU Tech 3341 cases 3, 4, 5, 10 and 13 (1 kHz tone
     // segments), and speech-like noise bursts with pauses.
@@ -57,6 +77,14 @@ namespace
             testaudio::appendSilence (speech, rate, 0.25 + 0.11 * (i % 3));
         }
         testaudio::writeWav (folder.getFile ("speech.wav"), speech, rate, 24);
+
+        writeWide (folder, "five-one.wav", juce::AudioChannelSet::create5point1(), 0.9);
+        juce::AudioChannelSet sevenOne;   // L R C LFE Ls Rs Lss Rss, as WAV and FFmpeg lay out 7.1
+        for (auto t : { juce::AudioChannelSet::left, juce::AudioChannelSet::right, juce::AudioChannelSet::centre,
+                        juce::AudioChannelSet::LFE, juce::AudioChannelSet::leftSurround, juce::AudioChannelSet::rightSurround,
+                        juce::AudioChannelSet::leftSurroundSide, juce::AudioChannelSet::rightSurroundSide })
+            sevenOne.addChannel (t);
+        writeWide (folder, "seven-one.wav", sevenOne, 0.9);
     }
 }
 
@@ -64,7 +92,8 @@ TEST (Agreement, EveryPlaceShowsTheSameFiguresToTheTenth)
 {
     testaudio::TempFolder folder;
     writeSignals (folder);
-    const juce::StringArray names { "case3.wav", "case4.wav", "case5.wav", "case10.wav", "case13.wav", "speech.wav" };
+    const juce::StringArray names { "case3.wav", "case4.wav", "case5.wav", "case10.wav", "case13.wav", "speech.wav",
+                                    "five-one.wav", "seven-one.wav" };
 
     // The window: the file table, and the Loudness page with the marker at each file's end.
     auto panel = paneltest::makePanel (folder);
@@ -147,9 +176,98 @@ TEST (Agreement, EveryPlaceShowsTheSameFiguresToTheTenth)
             EXPECT_EQ ((*place)[n].maxShortTerm, meterrules::oneDecimal (meterrules::largestLevel (record->shortTermHistory))) << where;
         }
     }
+    // Wide files are measured over every channel and say so.
+    for (auto& record : records)
+        if (record->fileName.contains ("-one"))
+        {
+            EXPECT_TRUE (record->measuresAllChannels()) << record->fileName;
+            EXPECT_EQ (meterrules::channelsText (*record), record->fileName == "five-one.wav" ? "5.1" : "7.1");
+        }
     // The tone cases read as the standard says.
     EXPECT_EQ (table["case3.wav"].integrated, "-23.0");
     EXPECT_EQ (table["case5.wav"].integrated, "-23.0");
     EXPECT_EQ (json["case10.wav"].maxShortTerm, "-23.0");
     EXPECT_EQ (json["case13.wav"].maxMomentary, "-23.0");
+}
+
+// The level of the low-frequency channel changes no loudness figure the window shows; the table
+// names the layout, and the report says how the file was measured.
+TEST (Agreement, TheLfeChangesNoLoudnessAndTheLayoutIsNamed)
+{
+    testaudio::TempFolder folder;
+    writeWide (folder, "loud-lfe.wav", juce::AudioChannelSet::create5point1(), 0.9);
+    writeWide (folder, "quiet-lfe.wav", juce::AudioChannelSet::create5point1(), 0.02);
+
+    auto panel = paneltest::makePanel (folder);
+    panel->enqueuePaths ({ folder.getFile ("loud-lfe.wav").getFullPathName(), folder.getFile ("quiet-lfe.wav").getFullPathName() });
+    ASSERT_TRUE (paneltest::pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == 2; }, 60000));
+
+    juce::StringArray shown[2];
+    for (int row = 0; row < 2; ++row)
+    {
+        const auto record = panel->getQueue().get (row);
+        ASSERT_TRUE (record->measured) << record->errorText;
+        for (int column : { filetable::channelsColumn, filetable::integratedColumn, filetable::rangeColumn })
+            shown[row].add (filetable::cell (*record, column, panel->getTarget(), panel->getThreshold()).text);
+        panel->getFileTable().selectRow (row);
+        panel->getTransport().seekTo (record->durationSeconds);
+        const auto reading = panel->getLoudnessPage().currentReadings();
+        shown[row].add (meterrules::oneDecimal (reading.integrated));
+        shown[row].add (meterrules::oneDecimal (reading.shortTerm));
+        shown[row].add (meterrules::oneDecimal (reading.momentary));
+    }
+    EXPECT_EQ (shown[0][0], "5.1");
+    EXPECT_EQ (shown[0].joinIntoString (" | "), shown[1].joinIntoString (" | "));
+    EXPECT_EQ (panel->getQueue().get (0)->momentaryHistory, panel->getQueue().get (1)->momentaryHistory);
+    const auto loud = panel->getQueue().get (0), quiet = panel->getQueue().get (1);
+    EXPECT_GT (meterrules::channelTruePeak (*loud, 3), meterrules::channelTruePeak (*quiet, 3) + 30.0);
+    EXPECT_EQ (meterrules::truePeak (*loud), meterrules::channelTruePeak (*loud, 3));   // the LFE's peak still counts
+
+    const auto snapshot = ReportSnapshot::forFiles (panel->getQueue().collect ({}), reportkinds::deliveryCheck, -14.0, -0.3,
+                                                    reporttest::fixedTime());
+    ASSERT_TRUE (snapshot.has_value());
+    const auto text = textreport::reportText (*snapshot);
+    EXPECT_TRUE (text.contains ("\nMeasuring  5.1, all channels, ITU-R BS.1770-5 weights\n")) << text;
+    EXPECT_TRUE (text.contains ("\nloud-lfe.wav  (5.1) ")) << text;
+}
+
+// One table of delivery presets serves both tools: the measurer's --preset and the window's Options
+// menu each set the target and threshold it lists.
+TEST (Agreement, OneTableOfPresetsServesBothTools)
+{
+    struct Expected { const char* name; double target, threshold; };
+    const Expected table[] { { "streaming", -14.0, -1.0 }, { "apple", -16.0, -1.0 },
+                             { "ebu-r128", -23.0, -1.0 }, { "atsc-a85", -24.0, -2.0 } };
+    const auto& presets = deliverypresets::all();
+    ASSERT_EQ (presets.size(), std::size (table));
+
+    testaudio::TempFolder folder;
+    testaudio::Channels tone (2);
+    testaudio::appendSine (tone, 48000.0, 1.0, 1000.0, 0.1);
+    ASSERT_TRUE (testaudio::writeWav (folder.getFile ("tone.wav"), tone, 48000.0));
+    auto panel = paneltest::makePanel (folder);
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& expected = table[i];
+        SCOPED_TRACE (expected.name);
+        EXPECT_STREQ (presets[i].name, expected.name);
+
+        // The measurer.
+        const auto out = folder.getFile ("preset.json");
+        testaudio::run ("cd '" + folder.get().getFullPathName() + "' && '" TONNIKA_BINARY_DIR "/tonnika-measure' --json --preset "
+                        + juce::String (expected.name) + " tone.wav > '" + out.getFullPathName() + "'");
+        const auto result = juce::JSON::parse (out.loadFileAsString())[0];
+        EXPECT_EQ ((double) result["target"], expected.target);
+        EXPECT_EQ ((double) result["threshold"], expected.threshold);
+
+        // The window.
+        const auto items = optionsmenu::items (panel->getSettings().getMeasuring(), panel->getTarget(), panel->getThreshold());
+        const auto item = std::find_if (items.begin(), items.end(),
+                                        [&] (const optionsmenu::Item& it) { return it.text.startsWith (juce::String (expected.name) + " "); });
+        ASSERT_NE (item, items.end());
+        panel->chooseOption (item->id);
+        EXPECT_EQ (panel->getTarget(), expected.target);
+        EXPECT_EQ (panel->getThreshold(), expected.threshold);
+    }
 }

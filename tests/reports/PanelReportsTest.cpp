@@ -47,7 +47,7 @@ namespace
         void SetUp() override
         {
             panel = paneltest::makePanel (folder);
-            panel->setMeasurer ([] (const juce::String& path, juce::AudioFormatManager&, double,
+            panel->setMeasurer ([] (const juce::String& path, juce::AudioFormatManager&, double, const MeasureFileOptions&,
                                     const std::function<bool (double)>&) { return madeUp (path); });
             panel->setSize (1000, 520);
         }

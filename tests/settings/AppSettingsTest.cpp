@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -234,11 +237,55 @@ TEST (AppSettings, SavesMembersInOrderAsMultiLineJsonWithCrLf)
                juce::String::fromUTF8 ("{\r\n"
                                        "  \"target\": -23.039999999999999,\r\n"
                                        "  \"threshold\": 0.333333333333333,\r\n"
-                                       "  \"lastFolder\": \"C:\\\\M\xc3\xbasica \\\"live\\\"\"\r\n"
+                                       "  \"lastFolder\": \"C:\\\\M\xc3\xbasica \\\"live\\\"\",\r\n"
+                                       "  \"channels\": \"all\",\r\n"
+                                       "  \"monoFiles\": \"mono\",\r\n"
+                                       "  \"truePeak\": \"4x\"\r\n"
                                        "}"));
 
     ASSERT_TRUE (AppSettings {}.save (file));
-    EXPECT_EQ (fileBytes (file), "{\r\n  \"target\": -14.0,\r\n  \"threshold\": -0.3,\r\n  \"lastFolder\": \"\"\r\n}");
+    EXPECT_EQ (fileBytes (file), "{\r\n  \"target\": -14.0,\r\n  \"threshold\": -0.3,\r\n  \"lastFolder\": \"\",\r\n"
+                                 "  \"channels\": \"all\",\r\n  \"monoFiles\": \"mono\",\r\n  \"truePeak\": \"4x\"\r\n}");
+}
+
+TEST (AppSettings, MeasuringOptionsRoundTripAndFallBackToTheDefaults)
+{
+    TempFolder temp;
+    const auto file = temp.folder.getChildFile ("TonnikaSettings.json");
+
+    // Each option on its own, and all at once, comes back as it was saved.
+    const auto firstTwo = [] (MeasureFileOptions& o) { o.channels = MeasureFileOptions::Channels::firstTwo; };
+    const auto dualMono = [] (MeasureFileOptions& o) { o.dualMono = true; };
+    const auto precise = [] (MeasureFileOptions& o) { o.preciseInRecord = true; };
+    const std::vector<std::function<void (MeasureFileOptions&)>> changes {
+        {}, firstTwo, dualMono, precise, [&] (MeasureFileOptions& o) { firstTwo (o); dualMono (o); precise (o); } };
+    for (size_t i = 0; i < changes.size(); ++i)
+    {
+        AppSettings settings;
+        if (changes[i] != nullptr)
+            changes[i] (settings.measuring);
+        ASSERT_TRUE (settings.save (file));
+        EXPECT_TRUE (AppSettings::load (file).measuring == settings.measuring) << i;
+    }
+    EXPECT_TRUE (fileBytes (file).contains ("\"channels\": \"first-two\",\r\n  \"monoFiles\": \"dual-mono\",\r\n"
+                                            "  \"truePeak\": \"precise\""));
+
+    // Missing, unknown, of another type or in another case: the defaults.
+    const auto defaults = AppSettings::defaultMeasuring();
+    EXPECT_EQ (defaults.channels, MeasureFileOptions::Channels::all);
+    EXPECT_FALSE (defaults.dualMono);
+    EXPECT_FALSE (defaults.measuresPrecise());
+    for (auto text : { "{}", "{\"target\": -20}", "[1, 2]", "not json",
+                       "{\"channels\": \"some\", \"monoFiles\": \"stereo\", \"truePeak\": \"16x\"}",
+                       "{\"channels\": 2, \"monoFiles\": true, \"truePeak\": 1}",
+                       "{\"channels\": \"FIRST-TWO\", \"monoFiles\": \"Dual-Mono\", \"truePeak\": \"Precise\"}",
+                       "{\"channels\": null, \"monoFiles\": [], \"truePeak\": {}}" })
+        EXPECT_TRUE (AppSettings::fromJson (text).measuring == defaults) << text;
+
+    // A file from before the options keeps its other values.
+    const auto old = AppSettings::fromJson ("{\"target\": -23, \"threshold\": -1, \"lastFolder\": \"/m\"}");
+    EXPECT_EQ (old.target, -23.0);
+    EXPECT_TRUE (old.measuring == defaults);
 }
 
 TEST (AppSettings, SavedValuesLoadBackUnchanged)

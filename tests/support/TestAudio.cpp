@@ -59,6 +59,19 @@ namespace testaudio
             ch.insert (ch.end(), count, 0.0f);
     }
 
+    Channels nearNyquistBurst()
+    {
+        Channels pair (2);
+        appendSilence (pair, 48000.0, 2.0);
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto window = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / 400.0);
+            pair[0][(size_t) (50400 + i)] = (float) (0.7 * window * std::sin (2.0 * M_PI * 0.46 * i + 0.7));
+        }
+        pair[1] = pair[0];
+        return pair;
+    }
+
     void appendNoise (Channels& channels, double sampleRate, double seconds, double amplitude, juce::int64 seed)
     {
         juce::Random random (seed);

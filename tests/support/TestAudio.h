@@ -34,6 +34,11 @@ namespace testaudio
 
     double dbToGain (double db);
 
+    // Two seconds of stereo at 48 kHz, silent but for a short burst close to half the rate at 1.05 s
+    // in both channels: the standard's 4x interpolation reads its true peak about half a dB low
+    // (-3.66 dBTP against -3.10).
+    Channels nearNyquistBurst();
+
     // Writes a WAV file: bitsPerSample 16, 24 or 32 (32 writes IEEE float). Returns false on failure.
     bool writeWav (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 32);
     bool writeAiff (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 24);

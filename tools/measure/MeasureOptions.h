@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/MeasureFileOptions.h"
-#include "measure/DeliveryPresets.h"
+#include "engine/DeliveryPresets.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "measure/DeliveryPresets.h"
+#include "engine/DeliveryPresets.h"
 
 #include "engine/MeterRules.h"
 

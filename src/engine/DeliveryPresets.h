@@ -4,7 +4,8 @@
 
 #include <vector>
 
-// The common delivery targets: a loudness target and a true-peak ceiling by name.
+// The common delivery targets: a loudness target and a true-peak ceiling by name. One table for
+// tonnika-measure's --preset and the window's Options menu.
 namespace deliverypresets
 {
     struct Preset
