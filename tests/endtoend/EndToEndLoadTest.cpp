@@ -46,10 +46,14 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
 
     const auto window = display.waitForWindow ("^Tonnika Offline$");
     ASSERT_TRUE (window.isNotEmpty());
-    paneltest::pump (1000); // first tick and first paint
 
+    // Mapped first, then sized and painted: photographed until it shows the idle status.
     const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-end-to-end.png");
-    const auto before = display.screenshotOf (window, screenshot);
+    bool held = false;
+    const auto before = display.screenshotWhen (window, screenshot, [&] (const juce::Image& i)
+    {
+        return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520) && difference (i, idleStatus, statusArea) < 1.0;
+    }, 30000, held);
     ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (0, 0, 1000, 520)) << "the window is not at Medium";
     // The comparison can tell the two states apart.
     EXPECT_LT (difference (before, idleStatus, statusArea), 1.0);
@@ -59,11 +63,7 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
     const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
     ASSERT_TRUE (dialog.isNotEmpty());
-    paneltest::pump (2500); // let the dialog list the folder
-    display.run ({ "xdotool", "windowfocus", "--sync", dialog });
-    display.run ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
-    paneltest::pump (300);
-    display.run ({ "xdotool", "key", "--window", dialog, "Return" });
+    ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
 
     endtoend::expectTheWindowShows (display, window, expected, screenshot, home.get(), music.getFullPathName());
 }

@@ -99,7 +99,7 @@ TEST (HelpContainer, EachButtonHighlightsItsOwnHeadingLine)
         EXPECT_GT (help.getSectionOffsets()[i], 0) << section.title;
 
         help.getSectionButton (i)->triggerClick();
-        messagepump::pumpFor (20);
+        ASSERT_TRUE (messagepump::pumpPosted());
         EXPECT_EQ (help.getEditor().getHighlightedText(), "\n" + section.heading.trim()) << section.title;
     }
 

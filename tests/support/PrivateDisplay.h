@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -34,13 +36,22 @@ namespace privatedisplay
         }
 
         // Starts openbox on the display, so windows are framed, focused and stacked as on a
-        // desktop. Returns false when it could not be started.
-        bool startWindowManager()
+        // desktop, and waits until it has taken the display (it names itself on the root window).
+        // Returns false when it could not be started.
+        bool startWindowManager (int timeoutMs = 30000)
         {
             if (name.isEmpty() || ! windowManager.start ({ "env", "DISPLAY=" + name, "openbox" }, 0))
                 return false;
-            juce::Thread::sleep (500);
-            return windowManager.isRunning();
+            const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+            while (windowManager.isRunning())
+            {
+                if (run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"))
+                    return true;
+                if (juce::Time::getMillisecondCounterHiRes() > end)
+                    return false;
+                juce::Thread::sleep (100);
+            }
+            return false;
         }
 
         const juce::String& getName() const { return name; }
@@ -86,6 +97,52 @@ namespace privatedisplay
             png.deleteFile();
             run ({ "import", "-window", windowId, png.getFullPathName() });
             return juce::ImageFileFormat::loadFrom (png);
+        }
+
+        // Photographs the window until `holds` says yes of the picture or `timeoutMs` has passed,
+        // running the test's message loop between pictures; returns the last picture. A window is
+        // often shown before it has its size or its first paint, and a busy machine can take long
+        // over either.
+        juce::Image screenshotWhen (const juce::String& windowId, const juce::File& png,
+                                    const std::function<bool (const juce::Image&)>& holds, int timeoutMs,
+                                    bool& held) const
+        {
+            juce::Image image;
+            held = messagepump::pumpUntil ([&]
+            {
+                image = screenshotOf (windowId, png);
+                return image.isValid() && holds (image);
+            }, timeoutMs);
+            return image;
+        }
+
+        // Takes every file the native file dialog `dialogId` (named as `pattern` matches) lists, as
+        // a user does with Ctrl+A and Return. The dialog lists its folder a moment after it opens,
+        // later still on a busy machine: a try that leaves the dialog open is made again. Returns
+        // whether the dialog closed.
+        bool chooseEveryFile (const juce::String& dialogId, const juce::String& pattern) const
+        {
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                messagepump::pumpFor (attempt == 0 ? 1500 : 2000);
+                run ({ "xdotool", "windowfocus", "--sync", dialogId });
+                run ({ "xdotool", "key", "--window", dialogId, "ctrl+a" });
+                messagepump::pumpFor (300);
+                run ({ "xdotool", "key", "--window", dialogId, "Return" });
+                if (waitForWindowGone (pattern, 5000))
+                    return true;
+            }
+            return false;
+        }
+
+        // Waits for a window whose name matches `pattern` to go away; false when it is still there
+        // after `timeoutMs`.
+        bool waitForWindowGone (const juce::String& pattern, int timeoutMs) const
+        {
+            return messagepump::pumpUntil ([&]
+            {
+                return run ({ "xdotool", "search", "--name", pattern }).isEmpty();
+            }, timeoutMs);
         }
 
     private:
