@@ -50,6 +50,10 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
         }
         if (reader != nullptr)
         {
+            // AIFF counts its frames in an unsigned 32-bit number, which the framework's reader takes
+            // as signed: a count of 2^31 or more would read as a negative length.
+            if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && reader->lengthInSamples < 0)
+                reader->lengthInSamples &= 0xffffffff;
             opened.reader.reset (reader);
             if (reading == Reading::frontToBack)
                 opened.onePass = ffmpegReader;
