@@ -196,6 +196,9 @@ TEST (AppSettings, DeeplyNestedTextGivesDefaultsWithoutOverflowingTheStack)
     // Under the size limit, yet enough nesting to exhaust the stack of a recursive parser.
     ASSERT_TRUE (file.replaceWithText ("{\"target\": -20, \"x\": " + juce::String::repeatedString ("[", 500000)));
     expectSettings (AppSettings::load (file), -14.0, -0.3, "");
+    // The framework's parser also takes single-quoted strings, in which a double quote is text.
+    ASSERT_TRUE (file.replaceWithText ("{\"target\": -20, \"q\": '\"', \"x\": " + juce::String::repeatedString ("[", 500000)));
+    expectSettings (AppSettings::load (file), -14.0, -0.3, "");
 
     // Brackets inside strings are text, not nesting.
     const auto brackets = juce::String::repeatedString ("[", 1000);
