@@ -39,13 +39,11 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     ASSERT_TRUE (home.get().getChildFile (".config/OrvaneAudio/tonnika.firstrun").create());
 
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
-                              "DISPLAY=" + display.getName(),
-                              juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    ASSERT_TRUE (app.start (display.applicationCommand (home.get()), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
 
     // Mapped first, then sized and painted: photographed until it shows the idle status.
     const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-end-to-end.png");
@@ -60,9 +58,9 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     EXPECT_GT (difference (before, expected, statusArea), 1.0);
 
     // LOAD sits at 54, 80 (74 x 22).
-    display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
-    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
-    ASSERT_TRUE (dialog.isNotEmpty());
+    const auto dialog = display.openWindowWith ([&] { display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" }); },
+                                                "^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "LOAD opened no dialog; the windows:\n" << display.windowNames();
     ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
 
     endtoend::expectTheWindowShows (display, window, expected, screenshot, home.get(), music.getFullPathName());

@@ -199,8 +199,8 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_TRUE (app.start (display.applicationCommand (home.get()), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
 
     const auto shots = juce::File (TONNIKA_BINARY_DIR).getChildFile ("pages-end-to-end");
     shots.createDirectory();
@@ -211,9 +211,8 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
 
     //==============================================================================
     // LOAD, pick the file in the dialog, wait for its row.
-    user.click (loadButton.x, loadButton.y);
-    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
-    ASSERT_TRUE (dialog.isNotEmpty());
+    const auto dialog = display.openWindowWith ([&] { user.click (loadButton.x, loadButton.y); }, "^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "LOAD opened no dialog; the windows:\n" << display.windowNames();
     ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
 
     user.waitFor ([&] (const juce::Image& image) { return endtoend::rowsShown (image) == 1; }, 60000, held);

@@ -72,14 +72,12 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     ASSERT_TRUE (display.startWindowManager());
 
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
-                              "DISPLAY=" + display.getName(),
-                              "PATH=" + bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}),
-                              juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    ASSERT_TRUE (app.start (display.applicationCommand (home.get(), { "PATH=" + bin.getFullPathName() + ":"
+                                                                      + juce::SystemStats::getEnvironmentVariable ("PATH", {}) }), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
     bool held = false;
     display.screenshotWhen (window, buildFile ("reports-e2e-0-started.png"),
                             [] (const juce::Image& i) { return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520); },
@@ -100,9 +98,8 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     };
 
     // LOAD (54, 80, 74 x 22) and take all three files in the dialog.
-    click (window, 91, 91);
-    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
-    ASSERT_TRUE (dialog.isNotEmpty());
+    const auto dialog = display.openWindowWith ([&] { click (window, 91, 91); }, "^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "LOAD opened no dialog; the windows:\n" << display.windowNames();
     ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
     display.screenshotWhen (window, buildFile ("reports-e2e-1-files.png"),
                             [] (const juce::Image& i) { return endtoend::rowsShown (i) == 3; }, 60000, held);
@@ -206,16 +203,17 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
         }
     }
 
-    // Every save opened the printouts folder.
-    auto openedFolders = juce::StringArray::fromLines (opened.loadFileAsString().trim());
+    // Every save opened the printouts folder (the opener runs a moment after the save).
+    const auto openedFolderList = [&] { return juce::StringArray::fromLines (opened.loadFileAsString().trim()); };
+    waitFor ([&] { return openedFolderList().size() >= 4; }, 10000);
+    auto openedFolders = openedFolderList();
     EXPECT_GE (openedFolders.size(), 4);
     for (auto& folder : openedFolders)
         EXPECT_EQ (folder, printouts.getFullPathName());
 
     // CLOSE, then Help (924, 16, 46 x 24) and its Reports button, the eighth of ten across 660.
     click (window, 800, 467);
-    click (window, 947, 28);
-    const auto help = display.waitForWindow ("^Tonnika Offline .* Manual$");
+    const auto help = display.openWindowWith ([&] { click (window, 947, 28); }, "^Tonnika Offline .* Manual$");
     ASSERT_TRUE (help.isNotEmpty()) << "no help window";
 
     // The same jump made here, in a container of the same size, shows the same text.

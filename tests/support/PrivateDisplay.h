@@ -84,13 +84,51 @@ namespace privatedisplay
             }
         }
 
-        // The command that starts the application on this display with `home` as its HOME, so
-        // that it never touches the real user's settings.
-        juce::StringArray applicationCommand (const juce::File& home) const
+        // Does `action` (a click, a key) until a window whose name matches `pattern` opens, waiting
+        // `timeoutMs` each time: a busy machine may lose a click, or take it before the application
+        // answers clicks. Returns the window's id, or "".
+        juce::String openWindowWith (const std::function<void()>& action, const juce::String& pattern,
+                                     int attempts = 3, int timeoutMs = 15000) const
         {
-            return { "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.getFullPathName(), "DISPLAY=" + name,
-                     juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" };
+            for (int attempt = 0; attempt < attempts; ++attempt)
+            {
+                action();
+                const auto found = waitForWindow (pattern, timeoutMs);
+                if (found.isNotEmpty())
+                    return found;
+            }
+            return {};
         }
+
+        // The names of the windows on the display, one a line, for a message when one is missing.
+        juce::String windowNames() const
+        {
+            return run ({ "sh", "-c", "for w in $(xdotool search --name '.'); do xdotool getwindowname $w; done" });
+        }
+
+        // Why the application's window was not found: the windows there are while it runs, or how
+        // it ended and what it said (see applicationCommand).
+        juce::String missingWindow (juce::ChildProcess& app, const juce::File& home) const
+        {
+            if (app.isRunning())
+                return "the application runs, its window not found among:\n" + windowNames();
+            return "the application ended with status " + juce::String (app.getExitCode()) + ", saying:\n"
+                 + home.getChildFile (applicationErrors).loadFileAsString();
+        }
+
+        // The command that starts the application on this display with `home` as its HOME, so
+        // that it never touches the real user's settings, and `environment` ("NAME=value") besides.
+        // What it writes to its standard error is kept in HOME for missingWindow.
+        juce::StringArray applicationCommand (const juce::File& home, const juce::StringArray& environment = {}) const
+        {
+            juce::StringArray command { "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.getFullPathName(), "DISPLAY=" + name };
+            command.addArray (environment);
+            command.addArray ({ "sh", "-c", juce::String ("exec \"$0\" \"$@\" 2>>\"$HOME/") + applicationErrors + "\"",
+                                juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" });
+            return command;
+        }
+
+        static constexpr const char* applicationErrors = "application-stderr.txt";
 
         juce::Image screenshotOf (const juce::String& windowId, const juce::File& png) const
         {
