@@ -2,6 +2,7 @@
 // measurement), never a crash, a hang, or a measurement in which missing audio counts as silence.
 
 #include "engine/AudioFormats.h"
+#include "engine/FfmpegAudioFormat.h"
 #include "engine/MeasureFile.h"
 #include "support/TestAudio.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -310,4 +312,35 @@ TEST_F (BadInput, SeededMutations)
     // The damage must reach both outcomes, or the test is not exercising the reader.
     EXPECT_GT (measured, 10);
     EXPECT_GT (failed, 10);
+}
+
+TEST_F (BadInput, FilesFuzzingFound)
+{
+    // Each file in regressions/ stopped the fuzzing of the measurement once; it is measured as the
+    // window picks its reader by name, and by each reader alone.
+    const auto folder = juce::File (TONNIKA_SOURCE_DIR).getChildFile ("tests/engine/regressions");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty()) << folder.getFullPathName();
+
+    const std::pair<const char*, std::function<juce::AudioFormat*()>> readers[] = {
+        { "wav", [] { return new juce::WavAudioFormat(); } },
+        { "aiff", [] { return new juce::AiffAudioFormat(); } },
+        { "flac", [] { return new juce::FlacAudioFormat(); } },
+        { "ogg", [] { return new FfmpegAudioFormat(); } },
+    };
+    for (auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        expectWellFormed (measureFile (file.getFullPathName(), *formats, -0.3, {}), "by name");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        for (auto& [extension, make] : readers)
+        {
+            juce::AudioFormatManager one;
+            one.registerFormat (make(), true);
+            const auto copy = temp->getFile (juce::String ("alone.") + extension);
+            ASSERT_TRUE (copy.replaceWithData (bytes.getData(), bytes.getSize()));
+            expectWellFormed (measureFile (copy.getFullPathName(), one, -0.3, {}), extension);
+        }
+    }
 }
