@@ -25,8 +25,20 @@ namespace privatedisplay
             char c = 0;
             while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
                 number += c;
-            if (number.containsOnly ("0123456789") && number.isNotEmpty())
-                name = ":" + number;
+            if (! number.containsOnly ("0123456789") || number.isEmpty())
+                return;
+            // Taken once a client gets through: on a busy machine the server has been seen to name
+            // its display before the application could open it.
+            name = ":" + number;
+            for (const auto end = juce::Time::getMillisecondCounterHiRes() + 30000;
+                 run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).isEmpty(); juce::Thread::sleep (100))
+            {
+                if (juce::Time::getMillisecondCounterHiRes() > end || ! server.isRunning())
+                {
+                    name.clear();
+                    return;
+                }
+            }
         }
 
         ~PrivateDisplay()
