@@ -1,5 +1,6 @@
 #include "engine/OpenedAudioFile.h"
 
+#include "engine/AiffChunkCounts.h"
 #include "engine/FfmpegAudioFormat.h"
 #include "engine/FfmpegAudioFormatReader.h"
 #include "engine/WatchedFileInputStream.h"
@@ -32,6 +33,9 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
         auto stream = std::make_unique<WatchedFileInputStream> (file);
         if (stream->failedToOpen())
             return opened;
+
+        if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffChunkCountsFit (*stream))
+            continue;
 
         auto* raw = stream.get();
         FfmpegAudioFormatReader* ffmpegReader = nullptr;

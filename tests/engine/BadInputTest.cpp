@@ -344,3 +344,33 @@ TEST_F (BadInput, FilesFuzzingFound)
         }
     }
 }
+
+TEST_F (BadInput, AiffCommentsMoreThanTheChunkHolds)
+{
+    // The seed with a comment chunk after its audio: one honest comment, then a chunk of the same
+    // size that claims 65535 of them (the framework's reader would file each one as metadata).
+    const auto withComments = [] (juce::uint16 count)
+    {
+        auto bytes = seedBytes ("seed.aiff");
+        juce::MemoryOutputStream out (bytes, true);
+        out.write ("COMT", 4);
+        out.writeIntBigEndian (14);
+        out.writeShortBigEndian ((short) count);
+        out.writeIntBigEndian (0);
+        out.writeShortBigEndian (0);
+        out.writeShortBigEndian (2);
+        out.write ("hi", 2);
+        out.flush();
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        const auto formSize = (juce::uint32) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            data[4 + i] = (juce::uint8) (formSize >> (24 - 8 * i));
+        return bytes;
+    };
+
+    const auto honest = measureBytes (withComments (1), "comment.aiff");
+    EXPECT_TRUE (honest.measured) << honest.errorText;
+    const auto lying = measureBytes (withComments (65535), "comments.aiff");
+    EXPECT_EQ (lying.errorText, couldNotRead);
+    expectWellFormed (lying, "comments");
+}
