@@ -66,6 +66,10 @@ if(TONNIKA_SANITIZE STREQUAL "address")
                                 PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base;-fno-sanitize=enum")
     set_source_files_properties("${TONNIKA_JUCE_MODULES}/juce_audio_basics/juce_audio_basics.cpp"
                                 PROPERTIES COMPILE_OPTIONS -fno-sanitize=enum)
+    # The framework's JSON parser builds an integer of more than 19 digits by letting it wrap; the
+    # settings and results files it reads come from outside.
+    set_source_files_properties("${TONNIKA_JUCE_MODULES}/juce_core/juce_core.cpp"
+                                PROPERTIES COMPILE_OPTIONS -fno-sanitize=signed-integer-overflow)
 endif()
 target_link_libraries(juce_headless PUBLIC PkgConfig::JUCE_CORE_DEPS PkgConfig::JUCE_AUDIO_DEPS
                                            Threads::Threads ${CMAKE_DL_LIBS} rt)

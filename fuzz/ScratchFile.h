@@ -16,6 +16,8 @@ public:
         static ScratchFile scratch;
         auto file = scratch.folder.getChildFile (name);
         file.replaceWithData (data, size);
+        if (size == 0)
+            file.create();   // the framework deletes a file given no data
         return file;
     }
 

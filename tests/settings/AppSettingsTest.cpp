@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -242,6 +243,25 @@ TEST (AppSettings, SavesMembersInOrderAsMultiLineJsonWithCrLf)
 
     ASSERT_TRUE (AppSettings {}.save (file));
     EXPECT_EQ (fileBytes (file), "{\r\n  \"target\": -14.0,\r\n  \"threshold\": -0.3,\r\n  \"lastFolder\": \"\"\r\n}");
+}
+
+TEST (AppSettings, FilesFuzzingFoundLoadAndSaveBackUnchanged)
+{
+    // Each file in regressions/ stopped the fuzzing of the settings once.
+    const auto folder = juce::File (TONNIKA_SOURCE_DIR).getChildFile ("tests/settings/regressions");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty()) << folder.getFullPathName();
+    TempFolder temp;
+    for (auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto settings = AppSettings::load (file);
+        EXPECT_TRUE (std::isfinite (settings.target));
+        EXPECT_TRUE (std::isfinite (settings.threshold));
+        const auto again = temp.folder.getChildFile ("TonnikaSettings.json");
+        ASSERT_TRUE (settings.save (again));
+        expectSettings (AppSettings::load (again), settings.target, settings.threshold, settings.lastFolder);
+    }
 }
 
 TEST (AppSettings, SavedValuesLoadBackUnchanged)
