@@ -161,12 +161,20 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     click (window, 730, 467);
     EXPECT_TRUE (waitFor ([&] { return ! sheetIsUp (display, window, "reports-e2e-3-closed.png"); }, 10000))
         << "CLOSE left the sheet up";
-    click (window, 730, 28);
-    key (window, "Up");
-    key (window, "Return");
-    display.screenshotWhen (window, buildFile ("reports-e2e-3-files.png"),
-                            [] (const juce::Image& i) { return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520); },
-                            10000, held);
+    // A busy machine may open the selector's menu after the keys meant for it: Escape closes a menu
+    // left open before the next try.
+    held = false;
+    for (int attempt = 0; attempt < 3 && ! held; ++attempt)
+    {
+        if (attempt > 0)
+            key (window, "Escape");
+        click (window, 730, 28);
+        key (window, "Up");
+        key (window, "Return");
+        display.screenshotWhen (window, buildFile ("reports-e2e-3-files.png"),
+                                [] (const juce::Image& i) { return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520); },
+                                10000, held);
+    }
     ASSERT_TRUE (held) << "the Files page did not come back";
 
     // Rows 3 and 1, picked in that order, then REPORT (862, 80, 84 x 22).

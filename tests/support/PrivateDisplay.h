@@ -50,18 +50,22 @@ namespace privatedisplay
         // Starts openbox on the display, so windows are framed, focused and stacked as on a
         // desktop, and waits until it has taken the display (it names itself on the root window).
         // Returns false when it could not be started.
+        // On a busy machine openbox has been seen to end at once: it is started again, a few times.
         bool startWindowManager (int timeoutMs = 30000)
         {
-            if (name.isEmpty() || ! windowManager.start ({ "env", "DISPLAY=" + name, "openbox" }, 0))
-                return false;
             const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-            while (windowManager.isRunning())
+            for (int attempt = 0; attempt < 3 && name.isNotEmpty(); ++attempt)
             {
-                if (run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"))
-                    return true;
-                if (juce::Time::getMillisecondCounterHiRes() > end)
+                if (! windowManager.start ({ "env", "DISPLAY=" + name, "openbox" }, 0))
                     return false;
-                juce::Thread::sleep (100);
+                while (windowManager.isRunning())
+                {
+                    if (run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"))
+                        return true;
+                    if (juce::Time::getMillisecondCounterHiRes() > end)
+                        return false;
+                    juce::Thread::sleep (100);
+                }
             }
             return false;
         }

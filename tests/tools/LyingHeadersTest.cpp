@@ -41,37 +41,26 @@ namespace
         out.writeShort (16);
     }
 
-    juce::MemoryBlock wav (int channels, juce::uint32 rate, juce::uint32 dataBytes)
+    // A WAV, or an RF64 whose ds64 chunk carries the sizes, whose header claims `dataBytes` of audio.
+    juce::MemoryBlock wave (bool rf64, int channels, juce::uint32 rate, juce::uint64 dataBytes)
     {
-        const auto audio = tone16 (false);
         juce::MemoryOutputStream out;
-        out.write ("RIFF", 4);
-        out.writeInt ((int) (dataBytes + 36u));
+        out.write (rf64 ? "RF64" : "RIFF", 4);
+        out.writeInt (rf64 ? -1 : (int) (dataBytes + 36));
         out.write ("WAVE", 4);
+        if (rf64)
+        {
+            out.write ("ds64", 4);
+            out.writeInt (28);
+            out.writeInt64 ((juce::int64) (dataBytes + 72));
+            out.writeInt64 ((juce::int64) dataBytes);
+            out.writeInt64 ((juce::int64) (dataBytes / 4));
+            out.writeInt (0);
+        }
         writeFmt (out, channels, rate);
         out.write ("data", 4);
-        out.writeInt ((int) dataBytes);
-        out << audio;
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock rf64 (juce::uint64 dataBytes)
-    {
-        const auto audio = tone16 (false);
-        juce::MemoryOutputStream out;
-        out.write ("RF64", 4);
-        out.writeInt (-1);
-        out.write ("WAVE", 4);
-        out.write ("ds64", 4);
-        out.writeInt (28);
-        out.writeInt64 ((juce::int64) (dataBytes + 72));
-        out.writeInt64 ((juce::int64) dataBytes);
-        out.writeInt64 ((juce::int64) (dataBytes / 4));
-        out.writeInt (0);
-        writeFmt (out, 2, 48000);
-        out.write ("data", 4);
-        out.writeInt (-1);
-        out << audio;
+        out.writeInt (rf64 ? -1 : (int) dataBytes);
+        out << tone16 (false);
         return out.getMemoryBlock();
     }
 
@@ -170,11 +159,11 @@ TEST (LyingHeaders, MemoryFollowsWhatTheFileHolds)
         juce::String errorText;
     };
     const Case cases[] = {
-        { "a WAV claiming 2^32 bytes of data", "huge-data.wav", wav (2, 48000, 0xffffffffu), stoppedPartWay },
-        { "a WAV claiming 65535 channels", "many-channels.wav", wav (65535, 48000, 96000), couldNotRead },
-        { "a WAV claiming 4 GHz", "fast.wav", wav (2, 4000000000u, 96000), couldNotRead },
+        { "a WAV claiming 2^32 bytes of data", "huge-data.wav", wave (false, 2, 48000, 0xffffffffu), stoppedPartWay },
+        { "a WAV claiming 65535 channels", "many-channels.wav", wave (false, 65535, 48000, 96000), couldNotRead },
+        { "a WAV claiming 4 GHz", "fast.wav", wave (false, 2, 4000000000u, 96000), couldNotRead },
         { "an AIFF promising 2^31 frames", "long.aiff", aiff (0x80000000u), stoppedPartWay },
-        { "an RF64 whose ds64 claims 2^60 bytes", "huge.wav", rf64 (1ull << 60), stoppedPartWay },
+        { "an RF64 whose ds64 claims 2^60 bytes", "huge.wav", wave (true, 2, 48000, 1ull << 60), stoppedPartWay },
     };
 
     testaudio::TempFolder folder;
