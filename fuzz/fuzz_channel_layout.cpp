@@ -62,7 +62,7 @@ namespace
         out.writeShort ((short) 0xfffe);
         out.writeShort ((short) channels);
         out.writeInt (48000);
-        out.writeInt (48000 * frameBytes);
+        out.writeInt ((int) (48000u * (juce::uint32) frameBytes));
         out.writeShort ((short) frameBytes);
         out.writeShort (16);
         out.writeShort (22);

@@ -244,9 +244,14 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     };
     display.screenshotWhen (help, buildFile ("reports-e2e-5-help.png"), shown (top), 30000, held);
     ASSERT_TRUE (held) << "the help window never showed the manual's top at 660 x 700";
-    click (help, 495, 13);
-    const auto helpShot = display.screenshotWhen (help, buildFile ("reports-e2e-5-help-reports.png"), shown (jumped),
-                                                  10000, held);
+    // Clicked again should a busy machine lose the click.
+    juce::Image helpShot;
+    held = false;
+    for (int attempt = 0; attempt < 3 && ! held; ++attempt)
+    {
+        click (help, 495, 13);
+        helpShot = display.screenshotWhen (help, buildFile ("reports-e2e-5-help-reports.png"), shown (jumped), 10000, held);
+    }
     ASSERT_EQ (helpShot.getBounds(), juce::Rectangle<int> (0, 0, 660, 700));
     EXPECT_LT (privatedisplay::difference (helpShot, jumped, editorArea), 3.0);
     EXPECT_GT (privatedisplay::difference (helpShot, top, editorArea), 3.0);

@@ -18,7 +18,10 @@ namespace privatedisplay
         // `screen` is Xvfb's: width x height x depth.
         explicit PrivateDisplay (const juce::String& screen = "1920x1080x24")
         {
-            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" },
+            // -noreset: an X server resets itself when its last client leaves, and turns away whoever
+            // connects meanwhile; on a display without a window manager the application has been
+            // seen to start right then and find no display.
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" },
                                 juce::ChildProcess::wantStdOut))
                 return;
             juce::String number;
