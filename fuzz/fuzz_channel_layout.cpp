@@ -124,8 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatReader> reader (
                 wav.createReaderFor (new juce::MemoryInputStream (wavWithMask (channels, mask), true), true));
+            // The framework's reader takes a count of 32768 channels or more as negative and hands it
+            // on sign-extended (the measurement turns such a file away as too wide): no channels.
             if (reader != nullptr)
-                use (ChannelLayout::of (*reader), (int) reader->numChannels);
+                use (ChannelLayout::of (*reader), std::max (0, (int) reader->numChannels));
             break;
         }
     }
