@@ -13,6 +13,8 @@ packages=(
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     # tests and benchmarks
     libgtest-dev libebur128-dev xvfb xauth x11-utils xdotool imagemagick sox ffmpeg lame python3 openbox openssl
+    # the fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtimes
+    clang-14 libclang-rt-14-dev
     # the native file dialog
     zenity
     # the Debian package and its checks (scripts/package); GNU parallel for the batch recipes
