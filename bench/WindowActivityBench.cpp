@@ -7,7 +7,8 @@
 //      between its calls: the longest gap is the longest stall a user could feel (a click or a key
 //      waits that long).
 //
-//   xvfb-run -a build/bench/window_activity_bench [--minutes 120] [--seconds 20] [--file F]
+//   xvfb-run -a sh -c 'openbox & sleep 1; build/bench/window_activity_bench [--minutes 120] [--seconds 20] [--file F]'
+//   (it refuses to run on a display without a window manager: the idle figure would mean nothing)
 //
 // The file is made with ffmpeg (a sine with noise, WMA v2) in the temporary folder and kept for
 // the next run.
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #if ! JUCE_MODAL_LOOPS_PERMITTED
@@ -70,6 +72,17 @@ namespace
         return file;
     }
 
+    // Whether a display is there and a window manager has taken it (one names itself on the root
+    // window, as the desktop's standard asks).
+    bool desktopIsRunning()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+        juce::ChildProcess xprop;
+        return xprop.start (juce::StringArray { "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" })
+            && xprop.readAllProcessOutput().contains ("window id");
+    }
+
     // User and system time of this process, in ticks of the kernel's clock (10 ms).
     long processTicks()
     {
@@ -114,6 +127,16 @@ int main (int argc, char** argv)
             seconds = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
         else if (name == "--file")
             given = juce::String::fromUTF8 (argv[i + 1]);
+    }
+
+    // A virtual display without a window manager never maps, frames or composites the window the way
+    // a desktop does, and gives an idle figure lower than any user sees: no figure is better.
+    if (! desktopIsRunning())
+    {
+        std::fprintf (stderr, "window_activity_bench needs a display with a window manager (DISPLAY=%s); "
+                              "for example: xvfb-run -a sh -c 'openbox & sleep 1; build/bench/window_activity_bench'\n",
+                      std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "");
+        return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;

@@ -57,9 +57,19 @@ endfunction()
 tonnika_juce_library(juce_headless juce_core juce_audio_basics juce_audio_formats)
 # The framework's FLAC reader shifts negative samples left, defined behaviour only from C++20 on;
 # the sanitizer build must not stop every FLAC file on a line that is not ours.
+# Likewise, the framework numbers channels without a place from discreteChannel0 (128) upwards
+# through its ChannelType enum, past the values the enum declares: a WAV of more than 128 channels,
+# or one whose channel mask names fewer channels than it has, would stop on the framework's own
+# design.
 if(TONNIKA_SANITIZE STREQUAL "address")
     set_source_files_properties("${TONNIKA_JUCE_MODULES}/juce_audio_formats/juce_audio_formats.cpp"
-                                PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+                                PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base;-fno-sanitize=enum")
+    set_source_files_properties("${TONNIKA_JUCE_MODULES}/juce_audio_basics/juce_audio_basics.cpp"
+                                PROPERTIES COMPILE_OPTIONS -fno-sanitize=enum)
+    # The framework's JSON parser builds an integer of more than 19 digits by letting it wrap; the
+    # settings and results files it reads come from outside.
+    set_source_files_properties("${TONNIKA_JUCE_MODULES}/juce_core/juce_core.cpp"
+                                PROPERTIES COMPILE_OPTIONS -fno-sanitize=signed-integer-overflow)
 endif()
 target_link_libraries(juce_headless PUBLIC PkgConfig::JUCE_CORE_DEPS PkgConfig::JUCE_AUDIO_DEPS
                                            Threads::Threads ${CMAKE_DL_LIBS} rt)

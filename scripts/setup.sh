@@ -15,6 +15,8 @@ packages=(
     libgtest-dev libebur128-dev xvfb xauth x11-utils xdotool imagemagick sox ffmpeg lame python3 openbox openssl
     # validates the measurer's results against their JSON Schema
     python3-jsonschema
+    # the fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtimes
+    clang-14 libclang-rt-14-dev
     # the native file dialog
     zenity
     # the Debian package and its checks (scripts/package); GNU parallel for the batch recipes

@@ -34,12 +34,16 @@ void TonnikaOfflineApplication::systemRequestedQuit()
 
 TonnikaOfflineApplication::MainWindow::MainWindow (const juce::String& name)
     : juce::DocumentWindow (name, juce::Colour (0xffe4e0da),
-                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent (AppSettings::settingsFile(), firstRunMarker::applicationDataFolder()), true);
     setResizable (false, false);
     centreWithSize (getWidth(), getHeight());
+    // On the desktop only once it has its size: a window put there empty is given the smallest size
+    // a window may have (128 x 128), which a window manager that answers late can hand back after
+    // the real size was set.
+    addToDesktop();
     setVisible (true);
 }
 

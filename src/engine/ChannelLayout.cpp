@@ -91,14 +91,24 @@ ChannelLayout ChannelLayout::fromChannelSet (const juce::AudioChannelSet& set, i
     if (set.size() != numChannels)
         return commonOrder (numChannels);
 
-    std::vector<Type> channelTypes;
+    // Each position is looked for in the set rather than each channel's type read from it: the
+    // framework numbers unplaced channels from discreteChannel0 upwards, past what its type can hold
+    // from the 129th on.
+    std::vector<Type> channelTypes ((size_t) numChannels, Set::unknown);
     bool anyPlaced = false;
-    for (int c = 0; c < numChannels; ++c)
+    const auto place = [&] (Type t)
     {
-        const auto t = set.getTypeOfChannel (c);
-        anyPlaced = anyPlaced || isPlaced (t);
-        channelTypes.push_back (isPlaced (t) ? t : Set::unknown);
-    }
+        if (const auto c = set.getChannelIndexForType (t); c >= 0 && c < numChannels)
+        {
+            channelTypes[(size_t) c] = t;
+            anyPlaced = true;
+        }
+    };
+    for (int t = Set::left; t <= Set::wideRight; ++t)
+        if (isPlaced ((Type) t))
+            place ((Type) t);
+    place (Set::topSideLeft);
+    place (Set::topSideRight);
     if (! anyPlaced)
         return commonOrder (numChannels);
     return { std::move (channelTypes), source };

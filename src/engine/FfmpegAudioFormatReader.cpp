@@ -814,7 +814,7 @@ bool FfmpegAudioFormatReader::startOnePass()
     if (decoder == nullptr)
         return endedEarly && becomeEmpty();
 
-    onePass.emplace();
+    onePass = OnePass {};   // clang cannot default-construct it in place: its members have initialisers
     const juce::String demuxer (decoder->format->iformat->name);
     onePass->checkMp3Frames = demuxer == "mp3";
     {

@@ -1,5 +1,6 @@
 #include "engine/OpenedAudioFile.h"
 
+#include "engine/AiffChunkCounts.h"
 #include "engine/FfmpegAudioFormat.h"
 #include "engine/FfmpegAudioFormatReader.h"
 #include "engine/WatchedFileInputStream.h"
@@ -33,6 +34,9 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
         if (stream->failedToOpen())
             return opened;
 
+        if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffChunkCountsFit (*stream))
+            continue;
+
         auto* raw = stream.get();
         FfmpegAudioFormatReader* ffmpegReader = nullptr;
         juce::AudioFormatReader* reader = nullptr;
@@ -50,6 +54,10 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
         }
         if (reader != nullptr)
         {
+            // AIFF counts its frames in an unsigned 32-bit number, which the framework's reader takes
+            // as signed: a count of 2^31 or more would read as a negative length.
+            if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && reader->lengthInSamples < 0)
+                reader->lengthInSamples &= 0xffffffff;
             opened.reader.reset (reader);
             if (reading == Reading::frontToBack)
                 opened.onePass = ffmpegReader;

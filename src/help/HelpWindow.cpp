@@ -11,7 +11,7 @@ namespace
     public:
         HelpDialog()
             : juce::DialogWindow (juce::String::fromUTF8 ("Tonnika Offline \xe2\x80\x94 Manual"), juce::Colour (0xff2a2a28),
-                                  true, true)
+                                  true, false)
         {
         }
 
@@ -37,12 +37,16 @@ void HelpWindow::show()
 
     // Made here rather than with the framework's dialog launcher, which sizes the window for its
     // own title bar and only then switches to the native one, leaving the content larger than
-    // asked for; with the native title bar first, the window is sized around the content.
+    // asked for; with the native title bar first, the window is sized around the content. It goes
+    // on the desktop only once it has its size and place: a window put there empty is given the
+    // smallest size a window may have (128 x 128), and a window manager that answers late can hand
+    // that size back after the real one was set.
     auto* dialog = new HelpDialog();
     dialog->setUsingNativeTitleBar (true);
     dialog->setContentOwned (container.release(), true);
     dialog->centreAroundComponent (nullptr, dialog->getWidth(), dialog->getHeight());
     dialog->setResizable (true, false);
+    dialog->addToDesktop();
     window = dialog;
     dialog->enterModalState (true, nullptr, true);
 }

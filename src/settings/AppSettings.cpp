@@ -2,6 +2,8 @@
 
 #include "settings/JsonNesting.h"
 
+#include <cmath>
+
 namespace
 {
     const char* const folderName = "OrvaneAudio";
@@ -128,8 +130,10 @@ AppSettings AppSettings::fromJson (const juce::String& text)
     // a numeric string gives its number, true 1, false 0, anything else 0.
     settings.lastFolder = object->getProperty ("lastFolder").toString();
 
+    // A number too large for a double reads as infinite: no target the window could show or use.
     if (object->hasProperty ("target"))
-        settings.target = (double) object->getProperty ("target");
+        if (const auto target = (double) object->getProperty ("target"); std::isfinite (target))
+            settings.target = target;
 
     // Kept within the rules' limits whichever way the file was written, like a threshold set in the window.
     if (object->hasProperty ("threshold"))

@@ -36,8 +36,8 @@ TEST (EndToEnd, QueuesTheFilesGivenOnItsCommandLine)
     ASSERT_TRUE (app.start (command, 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
 
     // As with LOAD, the folder of the first file becomes the last folder.
     endtoend::expectTheWindowShows (display, window, expected,

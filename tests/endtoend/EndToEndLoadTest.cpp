@@ -39,31 +39,29 @@ TEST (EndToEnd, LoadThreeFilesThroughTheNativeDialog)
     ASSERT_TRUE (home.get().getChildFile (".config/OrvaneAudio/tonnika.firstrun").create());
 
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
-                              "DISPLAY=" + display.getName(),
-                              juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    ASSERT_TRUE (app.start (display.applicationCommand (home.get()), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
-    paneltest::pump (1000); // first tick and first paint
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
 
+    // Mapped first, then sized and painted: photographed until it shows the idle status.
     const auto screenshot = juce::File (TONNIKA_BINARY_DIR).getChildFile ("panel-end-to-end.png");
-    const auto before = display.screenshotOf (window, screenshot);
+    bool held = false;
+    const auto before = display.screenshotWhen (window, screenshot, [&] (const juce::Image& i)
+    {
+        return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520) && difference (i, idleStatus, statusArea) < 1.0;
+    }, 30000, held);
     ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (0, 0, 1000, 520)) << "the window is not at Medium";
     // The comparison can tell the two states apart.
     EXPECT_LT (difference (before, idleStatus, statusArea), 1.0);
     EXPECT_GT (difference (before, expected, statusArea), 1.0);
 
     // LOAD sits at 54, 80 (74 x 22).
-    display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" });
-    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
-    ASSERT_TRUE (dialog.isNotEmpty());
-    paneltest::pump (2500); // let the dialog list the folder
-    display.run ({ "xdotool", "windowfocus", "--sync", dialog });
-    display.run ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
-    paneltest::pump (300);
-    display.run ({ "xdotool", "key", "--window", dialog, "Return" });
+    const auto dialog = display.openWindowWith ([&] { display.run ({ "xdotool", "mousemove", "--window", window, "91", "91", "click", "1" }); },
+                                                "^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "LOAD opened no dialog; the windows:\n" << display.windowNames();
+    ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
 
     endtoend::expectTheWindowShows (display, window, expected, screenshot, home.get(), music.getFullPathName());
 }

@@ -4,6 +4,7 @@
 // page with Shift and the wheel and see the Loudness page follow, look at both pages at Large,
 // then REMOVE the file after playing and see both pages empty. The application is watched through
 // screenshots, kept in the build folder (pages-end-to-end) for a person to look at.
+#include "EndToEndWatch.h"
 #include "panel/PanelTestHelpers.h"
 
 #include "pages/PageColours.h"
@@ -109,20 +110,12 @@ namespace
             return image.getPixelAt ((int) std::ceil (x * scale), (int) std::ceil (y * scale));
         }
 
-        // Takes screenshots until `holds` says yes or `timeoutMs` passes; returns the last one.
-        juce::Image waitFor (const std::function<bool (const juce::Image&)>& holds, int timeoutMs, bool& held) const
+        // Takes screenshots until `holds` says yes or `timeoutMs` passes; returns the last one,
+        // kept as `name` in the folder of screenshots.
+        juce::Image waitFor (const std::function<bool (const juce::Image&)>& holds, int timeoutMs, bool& held,
+                             const juce::String& name = "waiting") const
         {
-            const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-            juce::Image image;
-            do
-            {
-                image = display.screenshotOf (window, shots.getChildFile ("waiting.png"));
-                if ((held = image.isValid() && holds (image)))
-                    break;
-                pump (200);
-            }
-            while (juce::Time::getMillisecondCounterHiRes() < end);
-            return image;
+            return display.screenshotWhen (window, shots.getChildFile (name + ".png"), holds, timeoutMs, held);
         }
 
         // Pixels in `area` (base units) whose blue stands well above their red: the traces, bars and
@@ -206,45 +199,33 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_TRUE (app.start (display.applicationCommand (home.get()), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
-    pump (1000);
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
 
     const auto shots = juce::File (TONNIKA_BINARY_DIR).getChildFile ("pages-end-to-end");
     shots.createDirectory();
     Driver user (display, window, shots);
     bool held = false;
+    user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (1000, 520); }, 30000, held);
+    ASSERT_TRUE (held) << "the window never took the Files page's size";
 
     //==============================================================================
     // LOAD, pick the file in the dialog, wait for its row.
-    user.click (loadButton.x, loadButton.y);
-    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
-    ASSERT_TRUE (dialog.isNotEmpty());
-    pump (2500);
-    display.run ({ "xdotool", "windowfocus", "--sync", dialog });
-    display.run ({ "xdotool", "key", "--window", dialog, "ctrl+a" });
-    pump (300);
-    display.run ({ "xdotool", "key", "--window", dialog, "Return" });
+    const auto dialog = display.openWindowWith ([&] { user.click (loadButton.x, loadButton.y); }, "^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "LOAD opened no dialog; the windows:\n" << display.windowNames();
+    ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
 
-    // The row's text is cream on the table's dark ground.
-    user.waitFor ([&] (const juce::Image& image)
-    {
-        int bright = 0;
-        for (int x = 58; x < 120; ++x)
-            for (int y = 138; y < 152; ++y)
-                bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
-        return bright > 10;
-    }, 60000, held);
+    user.waitFor ([&] (const juce::Image& image) { return endtoend::rowsShown (image) == 1; }, 60000, held);
     ASSERT_TRUE (held) << "the file's row never appeared";
-    pump (500);
 
     //==============================================================================
     // A double-click opens it on the Loudness page.
     user.doubleClick (firstRow.x, firstRow.y);
-    auto image = user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 520); }, 5000, held);
+    auto image = user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 520); }, 10000, held);
     ASSERT_TRUE (held) << "the Loudness page did not open";
-    pump (500);
-    image = user.shot ("loudness-medium-stopped");
+    // Its chart is drawn once the page has painted the file.
+    image = user.waitFor ([&] (const juce::Image& i) { return user.bluePixels (i, chart) > 300; }, 10000, held,
+                          "loudness-medium-stopped");
     EXPECT_LT (rgbDistance (user.pixel (image, 120, 130), pagecolours::paper), 20);
     EXPECT_LT (rgbDistance (user.pixel (image, 120, 144), pagecolours::paper.overlaidWith (pagecolours::red.withAlpha (0.8f))), 30);
     const auto tracesBefore = user.bluePixels (image, chart);
@@ -259,13 +240,16 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     ASSERT_TRUE (held) << "the play button never showed the running playhead";
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    pump (3000);
-    image = user.shot ("loudness-medium-playing");
-    // About 48 s in at 16x: a gold marker somewhere in the first half of the chart.
-    int goldColumns = 0;
-    for (int x = 100; x < 430; ++x)
-        goldColumns += rgbDistance (image.getPixelAt (x, 250), palette::gold) < 40 ? 1 : 0;
-    EXPECT_GE (goldColumns, 1) << "no marker on the chart while playing";
+    // A gold marker somewhere in the first half of the chart, within the first 90 s at 16x.
+    const auto goldColumns = [] (const juce::Image& i)
+    {
+        int columns = 0;
+        for (int x = 100; x < 430; ++x)
+            columns += rgbDistance (i.getPixelAt (x, 250), palette::gold) < 40 ? 1 : 0;
+        return columns;
+    };
+    image = user.waitFor ([&] (const juce::Image& i) { return goldColumns (i) >= 1; }, 5000, held, "loudness-medium-playing");
+    EXPECT_GE (goldColumns (image), 1) << "no marker on the chart while playing";
 
     user.waitFor ([&] (const juce::Image& i) { return rgbDistance (playFace (i), palette::menuBackground) < 30; }, 20000, held);
     ASSERT_TRUE (held) << "the playhead never stopped";
@@ -276,14 +260,16 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     //==============================================================================
     // A click on the chart puts the marker at 1:30, the middle.
     user.click (430, 200);
-    image = user.shot ("loudness-medium-seek");
+    image = user.waitFor ([&] (const juce::Image& i) { return rgbDistance (user.pixel (i, 430, 150), palette::gold) < 40; },
+                          10000, held, "loudness-medium-seek");
     EXPECT_LT (rgbDistance (user.pixel (image, 430, 150), palette::gold), 40);
 
     //==============================================================================
     // Levels, Shift with the wheel twice over the left lane: zoomed about the pointer.
     image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 856); }, held);
     ASSERT_TRUE (held) << "the Levels page did not open";
-    image = user.shot ("levels-medium-stopped");
+    image = user.waitFor ([&] (const juce::Image& i) { return user.bluePixels (i, lanes) > 1000; }, 10000, held,
+                          "levels-medium-stopped");
     // The burst's true peak went over the threshold at 1:00: a red mark from the lane's top.
     EXPECT_GT (user.pixel (image, 319, 128).getRed(), user.pixel (image, 319, 128).getBlue() + 60);
     EXPECT_GT (user.bluePixels (image, lanes), 1000) << "no peak bars";
@@ -297,46 +283,68 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     const auto marker = *timeaxis::xForSeconds (90.0, timeaxis::visibleSeconds (expected.getViewStart(), expected.getZoom(), 180.0));
     ASSERT_GT (marker, 480);
 
-    image = user.shot ("levels-medium-zoomed");
+    const auto zoomed = [&] (const juce::Image& i)
+    {
+        return rgbDistance (user.pixel (i, (float) marker, 140), pagecolours::paper.overlaidWith (palette::gold.withAlpha (0.8f))) < 40
+            && rgbDistance (user.pixel (i, 430, 140), palette::gold) > 100;
+    };
+    image = user.waitFor (zoomed, 10000, held, "levels-medium-zoomed");
     EXPECT_LT (rgbDistance (user.pixel (image, (float) marker, 140), pagecolours::paper.overlaidWith (palette::gold.withAlpha (0.8f))), 40);
     EXPECT_GT (rgbDistance (user.pixel (image, 430, 140), palette::gold), 100);
 
     // The Loudness page shows the same stretch: the marker in the same column, the thumb shorter.
     image = user.chooseUntil (pageSelectorOnPages, loudness, [] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (860, 520); }, held);
     ASSERT_TRUE (held);
-    image = user.shot ("loudness-medium-zoomed");
-    EXPECT_LT (rgbDistance (user.pixel (image, (float) marker, 150), palette::gold), 40);
     const auto thumbEnd = 98.0f + (expected.getViewStart() + 1.0f / expected.getZoom()) * 618.0f;
+    image = user.waitFor ([&] (const juce::Image& i)
+    {
+        return rgbDistance (user.pixel (i, (float) marker, 150), palette::gold) < 40
+            && rgbDistance (user.pixel (i, thumbEnd + 20.0f, 313), juce::Colour (0xff1a1a1a)) < 40;
+    }, 10000, held, "loudness-medium-zoomed");
+    EXPECT_LT (rgbDistance (user.pixel (image, (float) marker, 150), palette::gold), 40);
     EXPECT_LT (rgbDistance (user.pixel (image, thumbEnd + 20.0f, 313), juce::Colour (0xff1a1a1a)), 40) << "the thumb covers the whole track";
 
     //==============================================================================
     // Large: both pages, playing.
-    user.click (849, 509);                     // the size triangle
-    pump (400);
-    user.click (880, 562);                     // "Large (150%)", the menu's third item under the triangle
-    image = user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (1290, 780); }, 5000, held);
+    // As with the page selector, a busy machine may open the menu after the click meant for its item.
+    held = false;
+    for (int attempt = 0; attempt < 3 && ! held; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            display.run ({ "xdotool", "key", "Escape" });
+            pump (500);
+        }
+        user.click (849, 509);                 // the size triangle
+        pump (400);
+        user.click (880, 562);                 // "Large (150%)", the menu's third item under the triangle
+        image = user.waitFor ([] (const juce::Image& i) { return sizeOf (i) == juce::Point<int> (1290, 780); }, 5000, held);
+    }
     ASSERT_TRUE (held) << "Large did not take";
     user.scale = 1.5f;
     user.shot ("loudness-large-stopped");
     // At 1x, so that the marker is still running when the Levels page is photographed.
     user.choose (speedBoxOnLoudness, 0);
     user.click (playButton.x, playButton.y);
-    pump (1500);
-    image = user.shot ("loudness-large-playing");
+    image = user.waitFor ([&] (const juce::Image& i) { return rgbDistance (user.pixel (i, 601, 55), palette::okGreen) < 30; },
+                          10000, held, "loudness-large-playing");
     EXPECT_LT (rgbDistance (user.pixel (image, 601, 55), palette::okGreen), 30);
 
     image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return showsPageLarge (i, levels); }, held);
     ASSERT_TRUE (held) << "the Levels page did not open at Large";
     user.scale = (float) image.getWidth() / 860.0f;
-    pump (1000);
-    image = user.shot ("levels-large-playing");
     // The 100 ms under the marker, in gold over the dimmed picture.
-    int gold = 0;
-    const auto scopeArea = (juce::Rectangle<float> (134, 470, 120, 120) * user.scale).toNearestInt();
-    for (int y = scopeArea.getY(); y < scopeArea.getBottom(); ++y)
-        for (int x = scopeArea.getX(); x < scopeArea.getRight(); ++x)
-            gold += rgbDistance (image.getPixelAt (x, y), palette::gold) < 60 ? 1 : 0;
-    EXPECT_GT (gold, 20) << "no overlay on the scope while playing";
+    const auto scopeGold = [&] (const juce::Image& i)
+    {
+        int gold = 0;
+        const auto scopeArea = (juce::Rectangle<float> (134, 470, 120, 120) * user.scale).toNearestInt();
+        for (int y = scopeArea.getY(); y < scopeArea.getBottom(); ++y)
+            for (int x = scopeArea.getX(); x < scopeArea.getRight(); ++x)
+                gold += rgbDistance (i.getPixelAt (x, y), palette::gold) < 60 ? 1 : 0;
+        return gold;
+    };
+    image = user.waitFor ([&] (const juce::Image& i) { return scopeGold (i) > 20; }, 10000, held, "levels-large-playing");
+    EXPECT_GT (scopeGold (image), 20) << "no overlay on the scope while playing";
 
     //==============================================================================
     // To the Files page (the marker stops there), select the row, REMOVE it.
@@ -351,16 +359,16 @@ TEST (EndToEnd, PagesFollowAMeasuredFileAndThePlayheadRunsThroughIt)
     image = user.chooseUntil (pageSelectorOnFiles, loudness, [] (const juce::Image& i) { return showsPageLarge (i, loudness); }, held);
     ASSERT_TRUE (held);
     user.scale = (float) image.getWidth() / 860.0f;
-    pump (500);
-    image = user.shot ("loudness-large-empty");
+    image = user.waitFor ([&] (const juce::Image& i) { return user.bluePixels (i, chart) == 0; }, 10000, held,
+                          "loudness-large-empty");
     EXPECT_EQ (user.bluePixels (image, chart), 0) << "the Loudness page still shows the removed file";
     EXPECT_LT (rgbDistance (user.pixel (image, 601, 55), palette::menuBackground), 30);
 
     image = user.chooseUntil (pageSelectorOnPages, levels, [] (const juce::Image& i) { return showsPageLarge (i, levels); }, held);
     ASSERT_TRUE (held);
     user.scale = (float) image.getWidth() / 860.0f;
-    pump (500);
-    image = user.shot ("levels-large-empty");
+    image = user.waitFor ([&] (const juce::Image& i) { return user.bluePixels (i, lanes) == 0; }, 10000, held,
+                          "levels-large-empty");
     EXPECT_EQ (user.bluePixels (image, lanes), 0) << "the Levels page still shows the removed file";
     EXPECT_GT (barsBefore, 0);
 

@@ -2,6 +2,7 @@
 
 #include "help/HelpManual.h"
 #include "help/HelpContainer.h"
+#include "EndToEndWatch.h"
 #include "support/PrivateDisplay.h"
 #include "support/TestAudio.h"
 
@@ -71,15 +72,17 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     ASSERT_TRUE (display.startWindowManager());
 
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.get().getFullPathName(),
-                              "DISPLAY=" + display.getName(),
-                              "PATH=" + bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}),
-                              juce::String (TONNIKA_BINARY_DIR) + "/TonnikaOffline" }, 0));
+    ASSERT_TRUE (app.start (display.applicationCommand (home.get(), { "PATH=" + bin.getFullPathName() + ":"
+                                                                      + juce::SystemStats::getEnvironmentVariable ("PATH", {}) }), 0));
     struct KillOnExit { juce::ChildProcess& process; ~KillOnExit() { process.kill(); } } killApp { app };
 
-    const auto window = display.waitForWindow ("^Tonnika Offline$");
-    ASSERT_TRUE (window.isNotEmpty());
-    messagepump::pumpFor (1500); // first tick and first paint
+    const auto window = display.waitForWindow ("^Tonnika Offline$", 60000);
+    ASSERT_TRUE (window.isNotEmpty()) << display.missingWindow (app, home.get());
+    bool held = false;
+    display.screenshotWhen (window, buildFile ("reports-e2e-0-started.png"),
+                            [] (const juce::Image& i) { return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520); },
+                            30000, held);
+    ASSERT_TRUE (held) << "the window never took the Files page's size";
 
     const auto click = [&] (const juce::String& target, int x, int y, const juce::StringArray& extra = {})
     {
@@ -95,15 +98,12 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     };
 
     // LOAD (54, 80, 74 x 22) and take all three files in the dialog.
-    click (window, 91, 91);
-    const auto dialog = display.waitForWindow ("^Choose audio files to measure$");
-    ASSERT_TRUE (dialog.isNotEmpty());
-    messagepump::pumpFor (2500);
-    display.run ({ "xdotool", "windowfocus", "--sync", dialog });
-    key (dialog, "ctrl+a");
-    key (dialog, "Return");
-    messagepump::pumpFor (3000);
-    display.screenshotOf (window, buildFile ("reports-e2e-1-files.png"));
+    const auto dialog = display.openWindowWith ([&] { click (window, 91, 91); }, "^Choose audio files to measure$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "LOAD opened no dialog; the windows:\n" << display.windowNames();
+    ASSERT_TRUE (display.chooseEveryFile (dialog, "^Choose audio files to measure$")) << "the file dialog stayed open";
+    display.screenshotWhen (window, buildFile ("reports-e2e-1-files.png"),
+                            [] (const juce::Image& i) { return endtoend::rowsShown (i) == 3; }, 60000, held);
+    ASSERT_TRUE (held) << "the three rows never appeared";
 
     // Double-click the first row (one.wav): the Loudness page opens on it. PRINT OUT sits at
     // (54, 464, 94 x 20); the sheet opens once the file is measured.
@@ -159,11 +159,23 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
 
     // CLOSE, then the Files page through the page selector (678, 16, 104 x 24): up from Loudness.
     click (window, 730, 467);
-    EXPECT_FALSE (sheetIsUp (display, window, "reports-e2e-3-closed.png"));
-    click (window, 730, 28);
-    key (window, "Up");
-    key (window, "Return");
-    messagepump::pumpFor (1000);
+    EXPECT_TRUE (waitFor ([&] { return ! sheetIsUp (display, window, "reports-e2e-3-closed.png"); }, 10000))
+        << "CLOSE left the sheet up";
+    // A busy machine may open the selector's menu after the keys meant for it: Escape closes a menu
+    // left open before the next try.
+    held = false;
+    for (int attempt = 0; attempt < 3 && ! held; ++attempt)
+    {
+        if (attempt > 0)
+            key (window, "Escape");
+        click (window, 730, 28);
+        key (window, "Up");
+        key (window, "Return");
+        display.screenshotWhen (window, buildFile ("reports-e2e-3-files.png"),
+                                [] (const juce::Image& i) { return i.getBounds() == juce::Rectangle<int> (0, 0, 1000, 520); },
+                                10000, held);
+    }
+    ASSERT_TRUE (held) << "the Files page did not come back";
 
     // Rows 3 and 1, picked in that order, then REPORT (862, 80, 84 x 22).
     click (window, 200, 189);
@@ -199,21 +211,18 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
         }
     }
 
-    // Every save opened the printouts folder.
-    auto openedFolders = juce::StringArray::fromLines (opened.loadFileAsString().trim());
+    // Every save opened the printouts folder (the opener runs a moment after the save).
+    const auto openedFolderList = [&] { return juce::StringArray::fromLines (opened.loadFileAsString().trim()); };
+    waitFor ([&] { return openedFolderList().size() >= 4; }, 10000);
+    auto openedFolders = openedFolderList();
     EXPECT_GE (openedFolders.size(), 4);
     for (auto& folder : openedFolders)
         EXPECT_EQ (folder, printouts.getFullPathName());
 
     // CLOSE, then Help (924, 16, 46 x 24) and its Reports button, the eighth of ten across 660.
     click (window, 800, 467);
-    click (window, 947, 28);
-    const auto help = display.waitForWindow ("^Tonnika Offline .* Manual$");
+    const auto help = display.openWindowWith ([&] { click (window, 947, 28); }, "^Tonnika Offline .* Manual$");
     ASSERT_TRUE (help.isNotEmpty()) << "no help window";
-    messagepump::pumpFor (1000);
-    click (help, 495, 13);
-    messagepump::pumpFor (500);
-    const auto helpShot = display.screenshotOf (help, buildFile ("reports-e2e-5-help-reports.png"));
 
     // The same jump made here, in a container of the same size, shows the same text.
     HelpContainer reference (helpmanual::text(), helpmanual::sections());
@@ -222,6 +231,27 @@ TEST (ReportsEndToEnd, PrintOutReportAndHelpInTheRunningApplication)
     reference.jumpTo (7);
     const auto jumped = reference.createComponentSnapshot ({ 0, 0, 660, 700 });
     const juce::Rectangle<int> editorArea (0, 26, 640, 674);
+
+    // The window is mapped before it has its size and its first paint: it is clicked once it
+    // shows the manual's top.
+    const auto shown = [&] (const juce::Image& reference)
+    {
+        return [&reference, editorArea] (const juce::Image& i)
+        {
+            return i.getBounds() == juce::Rectangle<int> (0, 0, 660, 700)
+                && privatedisplay::difference (i, reference, editorArea) < 3.0;
+        };
+    };
+    display.screenshotWhen (help, buildFile ("reports-e2e-5-help.png"), shown (top), 30000, held);
+    ASSERT_TRUE (held) << "the help window never showed the manual's top at 660 x 700";
+    // Clicked again should a busy machine lose the click.
+    juce::Image helpShot;
+    held = false;
+    for (int attempt = 0; attempt < 3 && ! held; ++attempt)
+    {
+        click (help, 495, 13);
+        helpShot = display.screenshotWhen (help, buildFile ("reports-e2e-5-help-reports.png"), shown (jumped), 10000, held);
+    }
     ASSERT_EQ (helpShot.getBounds(), juce::Rectangle<int> (0, 0, 660, 700));
     EXPECT_LT (privatedisplay::difference (helpShot, jumped, editorArea), 3.0);
     EXPECT_GT (privatedisplay::difference (helpShot, top, editorArea), 3.0);

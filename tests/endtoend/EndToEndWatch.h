@@ -14,6 +14,23 @@ namespace endtoend
     // Where the status line and the table sit on the Files page at the Medium size.
     inline const juce::Rectangle<int> statusArea (54, 468, 220, 22), tableArea (54, 112, 892, 326);
 
+    // How many of the Files page's first rows (at the Medium size) show a name: a row's text is
+    // cream on the table's dark ground, 22 pixels below the row above.
+    inline int rowsShown (const juce::Image& image)
+    {
+        int rows = 0;
+        for (; rows < 10; ++rows)
+        {
+            int bright = 0;
+            for (int x = 58; x < 120; ++x)
+                for (int y = 138 + 22 * rows; y < 152 + 22 * rows; ++y)
+                    bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+            if (bright <= 10)
+                break;
+        }
+        return rows;
+    }
+
     // The reference: a panel in this process, given `paths` as LOAD gives them, once its status reads `status`.
     inline juce::Image measuredReference (const testaudio::TempFolder& scratch, const juce::StringArray& paths,
                                           const juce::String& status)

@@ -2,6 +2,7 @@
 // measurement), never a crash, a hang, or a measurement in which missing audio counts as silence.
 
 #include "engine/AudioFormats.h"
+#include "engine/FfmpegAudioFormat.h"
 #include "engine/MeasureFile.h"
 #include "support/TestAudio.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -310,4 +312,65 @@ TEST_F (BadInput, SeededMutations)
     // The damage must reach both outcomes, or the test is not exercising the reader.
     EXPECT_GT (measured, 10);
     EXPECT_GT (failed, 10);
+}
+
+TEST_F (BadInput, FilesFuzzingFound)
+{
+    // Each file in regressions/ stopped the fuzzing of the measurement once; it is measured as the
+    // window picks its reader by name, and by each reader alone.
+    const auto folder = juce::File (TONNIKA_SOURCE_DIR).getChildFile ("tests/engine/regressions");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty()) << folder.getFullPathName();
+
+    const std::pair<const char*, std::function<juce::AudioFormat*()>> readers[] = {
+        { "wav", [] { return new juce::WavAudioFormat(); } },
+        { "aiff", [] { return new juce::AiffAudioFormat(); } },
+        { "flac", [] { return new juce::FlacAudioFormat(); } },
+        { "ogg", [] { return new FfmpegAudioFormat(); } },
+    };
+    for (auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        expectWellFormed (measureFile (file.getFullPathName(), *formats, -0.3, {}), "by name");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        for (auto& [extension, make] : readers)
+        {
+            juce::AudioFormatManager one;
+            one.registerFormat (make(), true);
+            const auto copy = temp->getFile (juce::String ("alone.") + extension);
+            ASSERT_TRUE (copy.replaceWithData (bytes.getData(), bytes.getSize()));
+            expectWellFormed (measureFile (copy.getFullPathName(), one, -0.3, {}), extension);
+        }
+    }
+}
+
+TEST_F (BadInput, AiffCommentsMoreThanTheChunkHolds)
+{
+    // The seed with a comment chunk after its audio: one honest comment, then a chunk of the same
+    // size that claims 65535 of them (the framework's reader would file each one as metadata).
+    const auto withComments = [] (juce::uint16 count)
+    {
+        auto bytes = seedBytes ("seed.aiff");
+        juce::MemoryOutputStream out (bytes, true);
+        out.write ("COMT", 4);
+        out.writeIntBigEndian (14);
+        out.writeShortBigEndian ((short) count);
+        out.writeIntBigEndian (0);
+        out.writeShortBigEndian (0);
+        out.writeShortBigEndian (2);
+        out.write ("hi", 2);
+        out.flush();
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        const auto formSize = (juce::uint32) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            data[4 + i] = (juce::uint8) (formSize >> (24 - 8 * i));
+        return bytes;
+    };
+
+    const auto honest = measureBytes (withComments (1), "comment.aiff");
+    EXPECT_TRUE (honest.measured) << honest.errorText;
+    const auto lying = measureBytes (withComments (65535), "comments.aiff");
+    EXPECT_EQ (lying.errorText, couldNotRead);
+    expectWellFormed (lying, "comments");
 }

@@ -2,6 +2,7 @@
 // taken from the file, the format or the common order; and a mono file measured as dual mono.
 
 #include "engine/AudioFormats.h"
+#include "engine/ChannelLayout.h"
 #include "engine/MeasureFile.h"
 #include "engine/MeterEngine.h"
 #include "support/MeasuredFile.h"
@@ -373,6 +374,14 @@ TEST_F (Surround, WideAndDegenerateFiles)
     EXPECT_EQ (wide.figures.channels.back().name, "Ch32");
     EXPECT_EQ (wide.figures.channels.back().weight, 1.0);
     EXPECT_NEAR (wide.record.integratedLufs - single.record.integratedLufs, 10.0 * std::log10 (32.0), 0.02);
+
+    // Past 128 unplaced channels the framework numbers them beyond what its channel type holds: a
+    // layout of 200 of them is still read as 200 channels of unknown place.
+    const auto twoHundred = ChannelLayout::fromChannelSet (Set::discreteChannels (200), 200, ChannelLayout::Source::file);
+    ASSERT_EQ (twoHundred.size(), 200);
+    EXPECT_EQ (twoHundred.source(), ChannelLayout::Source::unknown);
+    EXPECT_EQ (twoHundred.name (199), "Ch200");
+    EXPECT_EQ (twoHundred.weight (199), 1.0);
 
     // Five channels without a mask: unknown too, measured at weight 1.0 each.
     const auto five = measure (testaudio::Channels (5, one[0]), Set::discreteChannels (5));

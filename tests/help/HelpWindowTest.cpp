@@ -99,7 +99,7 @@ TEST (HelpContainer, EachButtonHighlightsItsOwnHeadingLine)
         EXPECT_GT (help.getSectionOffsets()[i], 0) << section.title;
 
         help.getSectionButton (i)->triggerClick();
-        messagepump::pumpFor (20);
+        ASSERT_TRUE (messagepump::pumpPosted());
         EXPECT_EQ (help.getEditor().getHighlightedText(), "\n" + section.heading.trim()) << section.title;
     }
 
@@ -144,9 +144,25 @@ TEST (HelpWindow, PressingHelpTwiceGivesOneWindow)
     HelpWindow help;
     EXPECT_FALSE (help.isOpen());
     help.show();
-    paneltest::pump (200);
     ASSERT_TRUE (help.isOpen());
     auto* first = help.getWindow();
+    // The window manager frames and places it on its own time; the manual never shows at another size.
+    struct Sizes : juce::ComponentListener
+    {
+        juce::Array<juce::Rectangle<int>> seen;
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized)
+                seen.add (c.getLocalBounds());
+        }
+    } sizes;
+    first->getContentComponent()->addComponentListener (&sizes);
+    paneltest::pumpUntil ([&] { return first->isOnDesktop() && first->getContentComponent()->getWidth() == HelpWindow::width
+                                    && first->getContentComponent()->getHeight() == HelpWindow::height; }, 10000);
+    paneltest::pump (300);
+    first->getContentComponent()->removeComponentListener (&sizes);
+    for (auto& size : sizes.seen)
+        EXPECT_EQ (size, juce::Rectangle<int> (0, 0, HelpWindow::width, HelpWindow::height));
     EXPECT_EQ (first->getName(), juce::String::fromUTF8 ("Tonnika Offline \xe2\x80\x94 Manual"));
     EXPECT_EQ (first->getContentComponent()->getWidth(), HelpWindow::width);
     EXPECT_EQ (first->getContentComponent()->getHeight(), HelpWindow::height);

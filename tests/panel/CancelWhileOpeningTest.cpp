@@ -145,8 +145,8 @@ TEST (CancelWhileOpening, ClearAllReturnsAtOnceAndTheNextLoadMeasures)
         EXPECT_LE (slow.calls - callsAtClear, panel->getQueue().getNumWorkers());
         EXPECT_EQ (panel->getNumRows(), 0);
         EXPECT_EQ (panel->getQueue().getQueuedTotal() - panel->getQueue().getFinishedCount(), 0);
-        paneltest::pump (250);
-        EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
+        EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "No files loaded."; }, 10000))
+            << panel->getStatusLabel().getText();
 
         // The next LOAD measures normally, through the format manager the abandoned opening used.
         slow.slow.openingMs = 300;
@@ -156,8 +156,8 @@ TEST (CancelWhileOpening, ClearAllReturnsAtOnceAndTheNextLoadMeasures)
         EXPECT_EQ (record->path, next);
         EXPECT_TRUE (record->measured) << record->errorText;
         EXPECT_NEAR (record->samplePeakMaxDbfs, -18.0, 0.1);
-        paneltest::pump (250);
-        EXPECT_EQ (panel->getStatusLabel().getText(), "1 file measured.");
+        EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "1 file measured."; }, 10000))
+            << panel->getStatusLabel().getText();
     }
 }
 

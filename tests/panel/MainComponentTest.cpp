@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "panel/FileTableCells.h"
 #include "panel/MainComponent.h"
+#include "panel/StatusText.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,11 @@ namespace
             panel->enqueuePaths (paths);
             ASSERT_TRUE (pumpUntil ([&] { return ! panel->isMeasuring() && panel->getNumRows() == before + paths.size(); },
                                     60000));
-            paneltest::pump (250); // the next tick writes the status
+            // The next tick writes the status.
+            const auto settled = statusText (false, panel->getNumRows(), panel->getQueue().getFinishedCount(),
+                                             panel->getQueue().getQueuedTotal());
+            ASSERT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == settled; }, 10000))
+                << panel->getStatusLabel().getText();
         }
 
         juce::String cellText (int row, int column)
@@ -167,7 +172,7 @@ TEST_F (PanelTest, LargeFitsTheScreen)
     const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 
     panel->setWindowScale (1.5f);
-    paneltest::pump (300);
+    pumpUntil ([&] { return panelSize() == juce::Point<int> (1500, 780); }, 10000);
     // Files at 150 % fits a 1920 x 1080 screen as chosen.
     EXPECT_EQ (panelSize(), juce::Point<int> (1500, 780));
     EXPECT_FLOAT_EQ (panel->getUiScale(), 1.5f);
@@ -177,7 +182,7 @@ TEST_F (PanelTest, LargeFitsTheScreen)
 
     // Levels at 150 % would be 1284 high: it takes 90 % of the work area's height instead.
     choosePage (3);
-    paneltest::pump (300);
+    pumpUntil ([&] { return std::abs (panel->getHeight() - 0.9 * userArea.getHeight()) <= 1.0; }, 10000);
     EXPECT_NEAR (panel->getHeight(), 0.9 * userArea.getHeight(), 1.0);
     EXPECT_NEAR ((double) panel->getWidth() / panel->getHeight(), 860.0 / 856.0, 0.005);
     EXPECT_LT (panel->getUiScale(), 1.5f);
@@ -198,7 +203,7 @@ TEST_F (PanelTest, WindowPartlyOffTheScreenShrinksAtTheNextTick)
     const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     window->setTopLeftPosition (40, userArea.getBottom() - 600);
     panel->setWindowScale (1.0f);
-    paneltest::pump (400);
+    pumpUntil ([&] { return panel->getScreenBounds().getBottom() == userArea.getBottom() - 6; }, 10000);
     EXPECT_EQ (panel->getScreenBounds().getBottom(), userArea.getBottom() - 6);
     EXPECT_NEAR ((double) panel->getWidth() / panel->getHeight(), 860.0 / 856.0, 0.005);
 }
@@ -345,8 +350,8 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     EXPECT_EQ (panel->getQueue().get (1)->fileName, "take2.wav");
     EXPECT_EQ (panel->getQueue().get (3)->fileName, "take5.wav");
     EXPECT_EQ (table.getNumSelectedRows(), 0);
-    paneltest::pump (250);
-    EXPECT_EQ (panel->getStatusLabel().getText(), "4 files measured.");
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "4 files measured."; }, 10000))
+        << panel->getStatusLabel().getText();
 
     // Delete: nothing selected leaves the key to others; with a row selected it removes it.
     EXPECT_FALSE (table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
@@ -368,8 +373,8 @@ TEST_F (PanelTest, LoadSelectRemoveAndClear)
     panel->clearAll();
     EXPECT_EQ (panel->getNumRows(), 0);
     EXPECT_EQ (panel->getFileNameLabel().getText(), "");
-    paneltest::pump (250);
-    EXPECT_EQ (panel->getStatusLabel().getText(), "No files loaded.");
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "No files loaded."; }, 10000))
+        << panel->getStatusLabel().getText();
 }
 
 // The clicks go through the table's own row handling, as a pointer's would.
@@ -471,8 +476,8 @@ TEST_F (PanelTest, RemoveLeavesTheFileBeingMeasuredAlone)
     EXPECT_EQ (panel->getQueue().get (2)->path, b);
     EXPECT_TRUE (panel->getQueue().get (0)->measured);
     EXPECT_EQ (gate.entered, 3) << "a file was measured twice";
-    paneltest::pump (250);
-    EXPECT_EQ (panel->getStatusLabel().getText(), "3 files measured.");
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getStatusLabel().getText() == "3 files measured."; }, 10000))
+        << panel->getStatusLabel().getText();
 }
 
 // A picture of the Files page with rows that break the rules, saved for a person to look at;

@@ -62,11 +62,11 @@ TEST (OfflinePrintout, StartsHiddenAndCloseRunsOnClose)
     EXPECT_EQ (sheet.getCloseButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xff4a7a3a));
 
     sheet.getCloseButton().triggerClick();          // no onClose yet: nothing happens
-    messagepump::pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpPosted());
     int closed = 0;
     sheet.onClose = [&] { ++closed; };
     sheet.getCloseButton().triggerClick();
-    messagepump::pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpPosted());
     EXPECT_EQ (closed, 1);
 }
 

@@ -84,7 +84,7 @@ namespace
         void press (juce::Button& button)
         {
             button.triggerClick();
-            paneltest::pump (30);
+            ASSERT_TRUE (messagepump::pumpPosted());
         }
 
         juce::StringArray sheetNames() const
@@ -225,7 +225,7 @@ TEST_F (PanelReports, TheSheetCoversThePanelAtItsScale)
     EXPECT_FLOAT_EQ (sheet().getScale(), panel->getUiScale());
 
     panel->setWindowScale (0.75f);
-    paneltest::pump (300);
+    paneltest::pumpUntil ([&] { return sheet().getBounds() == panel->getLocalBounds(); }, 10000);
     EXPECT_EQ (sheet().getBounds(), panel->getLocalBounds());
     EXPECT_FLOAT_EQ (sheet().getScale(), panel->getUiScale());
     EXPECT_LT (sheet().getScale(), 0.8f);
@@ -296,9 +296,9 @@ TEST_F (PanelReports, HelpOpensOneWindowThatGoesWithThePanel)
     };
 
     panel->getHelpButton().triggerClick();
-    paneltest::pump (100);
+    ASSERT_TRUE (messagepump::pumpPosted());
     panel->getHelpButton().triggerClick();
-    paneltest::pump (100);
+    ASSERT_TRUE (messagepump::pumpPosted());
     EXPECT_EQ (helpWindows(), 1);
     EXPECT_TRUE (panel->getHelpWindow().isOpen());
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -199,6 +200,9 @@ TEST (AppSettings, DeeplyNestedTextGivesDefaultsWithoutOverflowingTheStack)
     // Under the size limit, yet enough nesting to exhaust the stack of a recursive parser.
     ASSERT_TRUE (file.replaceWithText ("{\"target\": -20, \"x\": " + juce::String::repeatedString ("[", 500000)));
     expectSettings (AppSettings::load (file), -14.0, -0.3, "");
+    // The framework's parser also takes single-quoted strings, in which a double quote is text.
+    ASSERT_TRUE (file.replaceWithText ("{\"target\": -20, \"q\": '\"', \"x\": " + juce::String::repeatedString ("[", 500000)));
+    expectSettings (AppSettings::load (file), -14.0, -0.3, "");
 
     // Brackets inside strings are text, not nesting.
     const auto brackets = juce::String::repeatedString ("[", 1000);
@@ -286,6 +290,25 @@ TEST (AppSettings, MeasuringOptionsRoundTripAndFallBackToTheDefaults)
     const auto old = AppSettings::fromJson ("{\"target\": -23, \"threshold\": -1, \"lastFolder\": \"/m\"}");
     EXPECT_EQ (old.target, -23.0);
     EXPECT_TRUE (old.measuring == defaults);
+}
+
+TEST (AppSettings, FilesFuzzingFoundLoadAndSaveBackUnchanged)
+{
+    // Each file in regressions/ stopped the fuzzing of the settings once.
+    const auto folder = juce::File (TONNIKA_SOURCE_DIR).getChildFile ("tests/settings/regressions");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty()) << folder.getFullPathName();
+    TempFolder temp;
+    for (auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto settings = AppSettings::load (file);
+        EXPECT_TRUE (std::isfinite (settings.target));
+        EXPECT_TRUE (std::isfinite (settings.threshold));
+        const auto again = temp.folder.getChildFile ("TonnikaSettings.json");
+        ASSERT_TRUE (settings.save (again));
+        expectSettings (AppSettings::load (again), settings.target, settings.threshold, settings.lastFolder);
+    }
 }
 
 TEST (AppSettings, SavedValuesLoadBackUnchanged)

@@ -67,7 +67,7 @@ TEST (ConcurrencySignUp, ManyRequestsWhileScreensComeAndGo)
     EXPECT_GT (SignUpThreads::numRunning(), 0);
     ASSERT_TRUE (pumpUntil ([] { return SignUpThreads::numRunning() == 0; }, 20000))
         << SignUpThreads::numRunning() << " requests still running";
-    pumpFor (100);   // the last outcomes posted
+    ASSERT_TRUE (messagepump::pumpPosted());   // the outcomes the requests posted before they ended
 
     for (auto& k : kept)
         EXPECT_EQ (k.screen->getStatusLine().getText(), k.expected);

@@ -193,7 +193,7 @@ TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
         panel.signUpWindow->toFront (true);
         pumpUntil ([&] { return panel.signUpWindow->isActiveWindow(); }, 1000);
         click (screen.localPointToGlobal (screen.getLink().getBounds().getCentre()));
-        pumpUntil ([&] { return opened.existsAsFile(); }, 2000);
+        pumpUntil ([&] { return opened.existsAsFile(); }, 5000);
     }
 
     EXPECT_TRUE (opened.existsAsFile());
@@ -201,6 +201,7 @@ TEST (MailingListWindow, TheWebAddressLineOpensTheMakersSite)
 
     // Elsewhere on the card (its margin, where no child takes the click): nothing more opens.
     click (screen.localPointToGlobal (mailingListLayout (screen.getWidth(), screen.getHeight()).card.getPosition() + juce::Point<int> (12, 200)));
+    pumpUntil ([&] { return screen.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor); }, 5000);
     EXPECT_EQ (screen.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
     pumpFor (500);
     setenv ("PATH", path.toRawUTF8(), 1);

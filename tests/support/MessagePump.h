@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 #if ! JUCE_MODAL_LOOPS_PERMITTED
 // The framework's own step of its message loop. MessageManager::runDispatchLoopUntil is built on
@@ -40,5 +41,15 @@ namespace messagepump
             pumpFor (10);
         }
         return true;
+    }
+
+    // Dispatches messages until everything posted before the call has been handled (the loop
+    // handles posted messages in the order they came), or `timeoutMs` has passed; returns whether
+    // it got there. What a click or a finished thread posted is then done, however busy the machine.
+    inline bool pumpPosted (int timeoutMs = 10000)
+    {
+        const auto handled = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([handled] { *handled = true; });
+        return pumpUntil ([handled] { return *handled; }, timeoutMs);
     }
 }

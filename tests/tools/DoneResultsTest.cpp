@@ -60,6 +60,8 @@ TEST (DoneResults, PathOfEachKindOfLine)
         { "a NUL byte", std::string ("{\"kind\":\"file\",\"path\":\"a\0.wav\"}", 31), std::nullopt },
         { "nested far too deep", "{\"kind\":\"file\",\"path\":\"x\",\"deep\":" + std::string (200000, '[')
                                      + std::string (200000, ']') + "}", std::nullopt },
+        { "nested far too deep after a single-quoted string holding a double quote",
+          "{\"kind\":\"file\",\"path\":\"x\",\"q\":'\"',\"deep\":" + std::string (200000, '[') + "}", std::nullopt },
         { "brackets inside a string do not count as nesting",
           "{\"kind\":\"file\",\"path\":\"" + std::string (100, '[') + "\\\"" + std::string (100, '{') + "\"}",
           juce::String (std::string (100, '[') + "\"" + std::string (100, '{')) },

@@ -20,15 +20,18 @@ namespace
     bool nestsWithin (const std::string& line, int limit)
     {
         int depth = 0;
-        bool inString = false, escaped = false;
+        // The framework's parser takes strings in single quotes too; inside either kind, the other
+        // quote is an ordinary character.
+        char quote = 0;
+        bool escaped = false;
         for (const auto c : line)
         {
             if (escaped)
                 escaped = false;
-            else if (inString)
-                escaped = c == '\\', inString = c != '"';
-            else if (c == '"')
-                inString = true;
+            else if (quote != 0)
+                escaped = c == '\\', quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
             else if ((c == '[' || c == '{') && ++depth > limit)
                 return false;
             else if (c == ']' || c == '}')
