@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -29,6 +31,9 @@ TEST (ConcurrencyMeasureBatch, HandsOverInOrderWithBoundedWaiting)
         MeasureBatch batch (c.items, c.jobs, c.window);
         std::atomic<int> outstanding { 0 }, mostOutstanding { 0 }, running { 0 }, mostRunning { 0 };
         std::vector<std::atomic<int>> startedBy (c.items);
+        std::atomic<size_t> finished { 0 };
+        // The items the window lets start beside the first one, when other jobs can take them.
+        const size_t besideTheFirst = c.jobs > 1 && c.items > 0 ? std::min (c.window, c.items) - 1 : 0;
         size_t handedOver = 0;
         double lastProgress = 0.0;
         bool progressFell = false;
@@ -48,6 +53,13 @@ TEST (ConcurrencyMeasureBatch, HandsOverInOrderWithBoundedWaiting)
                     progress ((s + 1.0) / steps);
                     std::this_thread::sleep_for (std::chrono::microseconds (500));
                 }
+                // On a busy machine the other workers may not have been scheduled yet: the first item
+                // stays until they have finished theirs, so that they really wait for it.
+                if (index == 0)
+                    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+                         finished < besideTheFirst && std::chrono::steady_clock::now() < until;)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                ++finished;
                 --running;
                 return fakeResult (index);
             },
