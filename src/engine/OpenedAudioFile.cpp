@@ -1,6 +1,7 @@
 #include "engine/OpenedAudioFile.h"
 
 #include "engine/AiffChunkCounts.h"
+#include "engine/FlacClaimedLength.h"
 #include "engine/FfmpegAudioFormat.h"
 #include "engine/FfmpegAudioFormatReader.h"
 #include "engine/WatchedFileInputStream.h"
@@ -35,6 +36,8 @@ OpenedAudioFile OpenedAudioFile::open (const juce::File& file, juce::AudioFormat
             return opened;
 
         if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffChunkCountsFit (*stream))
+            continue;
+        if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr && ! flacClaimedLengthFits (*stream))
             continue;
 
         auto* raw = stream.get();

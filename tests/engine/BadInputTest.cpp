@@ -248,6 +248,26 @@ TEST_F (BadInput, FlacDecoderThatRunsOutWhileOpening)
     expectWellFormed (r, "runs out");
 }
 
+TEST_F (BadInput, FlacClaimingMoreThanItsBytesCouldHoldIsNotMeasuredAsSilence)
+{
+    // The seed, whose claim its bytes hold, measures whole.
+    auto bytes = seedBytes ("seed.flac");
+    const auto seed = measureBytes (bytes, "honest.flac");
+    ASSERT_TRUE (seed.measured) << seed.errorText;
+    ASSERT_EQ (seed.lengthInSamples, 12000);
+
+    // Its stream information rewritten to claim 2^36 - 1 samples: the framework's reader would hand
+    // out its 0.75 s and then days of zeros, measured as if they were audio.
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), 4), "fLaC");
+    bytes[21] = (char) ((juce::uint8) bytes[21] | 0x0f);
+    for (int i = 22; i <= 25; ++i)
+        bytes[(size_t) i] = (char) 0xff;
+    const auto r = measureBytes (bytes, "claims-days.flac");
+    EXPECT_LE (r.lengthInSamples, seed.lengthInSamples) << r.errorText;
+    EXPECT_LE (r.momentaryHistory.size(), seed.momentaryHistory.size());
+    expectWellFormed (r, "claims days");
+}
+
 TEST_F (BadInput, WholeFlacFilesOfAnyLengthAreNotTakenForCut)
 {
     for (int length : { 1, 511, 4096, 4097, 9999, 16000 })
